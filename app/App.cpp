@@ -1,0 +1,94 @@
+#include "app/App.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
+#include "engine/core/Debug.h"
+#include "engine/core/Random.h"
+#include "engine/data/DataError.h"
+#include "engine/data/Resources.h"
+#include "engine/data/SceneLoader.h"
+#include "engine/data/Validation.h"
+#include "engine/storage/DataPaths.h"
+#include "engine/storage/KeyValueStore.h"
+
+namespace app {
+
+namespace {
+const char* kDefaultScene = "Demo";
+}
+
+App::App(AppOptions o) : options(std::move(o)) {}
+
+App::~App() {
+    engineInstance.reset();
+    engine::Prefs::SetStore(nullptr);
+}
+
+void App::Setup() {
+    if (!options.dataRoot.empty()) engine::Resources::SetRoot(options.dataRoot);
+    engine::LoadProjectSettings(engine::Resources::Root());
+
+    std::filesystem::path dataDir = options.dataDir.empty() ? engine::DefaultDataDir() : std::filesystem::path(options.dataDir);
+    engine::EnsureDataDir(dataDir);
+    engine::Prefs::SetStore(engine::OpenSqliteStore(dataDir / "prefs.sqlite3"));
+
+    uint32_t seed = options.seedGiven ? options.seed : static_cast<uint32_t>(std::time(nullptr));
+    options.seed = seed;
+    engine::Random::InitState(seed);
+
+    engineInstance = std::make_unique<engine::Engine>();
+    engine::Engine& e = *engineInstance;
+    e.buildList = {"MainMenu", "NewYork", "Village"};
+    engine::DataLoader::InstallSceneResolver(e);
+    if (options.headless) engine::Debug::SetEchoToStderr(!options.quiet);
+}
+
+RunResult App::RunHeadless() {
+    engine::Engine& e = *engineInstance;
+    std::string sceneName = options.scene.empty() ? kDefaultScene : options.scene;
+    e.LoadSceneNow(sceneName);
+
+    std::string error;
+    std::optional<StopCondition> until =
+        options.until.empty() ? StopCondition{StopCondition::Kind::Seconds, 10.0} : StopCondition::Parse(options.until, error);
+    auto start = std::chrono::steady_clock::now();
+    RunResult r;
+    while (true) {
+        if (until->kind == StopCondition::Kind::Frames && static_cast<double>(e.time.frameCount) >= until->value) break;
+        if (until->kind == StopCondition::Kind::Seconds && e.time.unscaledTime + 1e-9 >= until->value) break;
+        e.Step(options.dt);
+    }
+    r.frames = e.time.frameCount;
+    r.simSeconds = e.time.unscaledTime;
+    r.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    r.scene = e.ActiveScene().name;
+    return r;
+}
+
+int Main(int argc, const char* const* argv) {
+    AppOptions options;
+    if (auto code = ParseOptions(argc, argv, options)) return *code;
+    try {
+        if (!options.headless) {
+            std::printf("gloopolis: window mode is not built yet; running the headless demo instead\n");
+            options.headless = true;
+        }
+        App app(options);
+        app.Setup();
+        RunResult r = app.RunHeadless();
+        std::printf("gloopolis: scene '%s', seed %u: %llu frames, %.2f simulated seconds in %.3f wall seconds\n",
+                    r.scene.c_str(), app.Options().seed, static_cast<unsigned long long>(r.frames), r.simSeconds,
+                    r.wallSeconds);
+        return 0;
+    } catch (const engine::DataError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 2;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "gloopolis: %s\n", e.what());
+        return 1;
+    }
+}
+
+}  // namespace app

@@ -1,0 +1,41 @@
+#pragma once
+// The game process: sets up the engine and its services from the options, loads the first
+// scene and runs frames (headless: a fixed frame time, as fast as the CPU allows).
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/Options.h"
+#include "engine/core/Engine.h"
+
+namespace app {
+
+struct RunResult {
+    uint64_t frames = 0;
+    double simSeconds = 0;
+    double wallSeconds = 0;
+    std::string scene;
+};
+
+class App {
+public:
+    explicit App(AppOptions options);
+    ~App();
+
+    // Data, store, seed, build list. Throws DataError / runtime_error with a one-line message.
+    void Setup();
+    // Loads the start scene and runs until the stop condition.
+    RunResult RunHeadless();
+
+    engine::Engine& Engine() { return *engineInstance; }
+    const AppOptions& Options() const { return options; }
+
+private:
+    AppOptions options;
+    std::unique_ptr<engine::Engine> engineInstance;
+};
+
+// The whole program: parse, set up, run, report. Returns the exit status.
+int Main(int argc, const char* const* argv);
+
+}  // namespace app

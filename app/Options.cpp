@@ -1,0 +1,74 @@
+#include "app/Options.h"
+
+#include <CLI/CLI.hpp>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace app {
+
+std::optional<StopCondition> StopCondition::Parse(const std::string& text, std::string& error) {
+    auto colon = text.find(':');
+    if (colon == std::string::npos) {
+        error = "--until takes frames:N or seconds:S, not '" + text + "'";
+        return std::nullopt;
+    }
+    std::string kind = text.substr(0, colon), number = text.substr(colon + 1);
+    StopCondition c;
+    if (kind == "frames") {
+        c.kind = Kind::Frames;
+        long long n = 0;
+        auto [p, ec] = std::from_chars(number.data(), number.data() + number.size(), n);
+        if (ec != std::errc() || p != number.data() + number.size() || n <= 0) {
+            error = "--until frames:N needs a whole number of frames above 0, not '" + number + "'";
+            return std::nullopt;
+        }
+        c.value = static_cast<double>(n);
+    } else if (kind == "seconds") {
+        c.kind = Kind::Seconds;
+        char* end = nullptr;
+        double s = std::strtod(number.c_str(), &end);
+        if (number.empty() || end != number.c_str() + number.size() || !std::isfinite(s) || s <= 0) {
+            error = "--until seconds:S needs a number of seconds above 0, not '" + number + "'";
+            return std::nullopt;
+        }
+        c.value = s;
+    } else {
+        error = "--until takes frames:N or seconds:S, not '" + text + "'";
+        return std::nullopt;
+    }
+    return c;
+}
+
+std::optional<int> ParseOptions(int argc, const char* const* argv, AppOptions& o) {
+    CLI::App cli{"Gloopolis: eat the city, grow, and be the biggest slime in town."};
+    cli.add_flag("--headless", o.headless, "run without a window, sound or real clock (tests, benchmarks, soak runs)");
+    cli.add_option("--data-dir", o.dataDir, "folder for the saved profile (default: $XDG_DATA_HOME/gloopolis)");
+    cli.add_option("--data", o.dataRoot, "folder of the game's data files (default: the installed data)")
+        ->check(CLI::ExistingDirectory);
+    cli.add_option("--seed", o.seed, "seed for all game randomness (default: from the clock)");
+    cli.add_option("--scene", o.scene, "scene to start in: a build-list name or a scene file path");
+    cli.add_option("--dt", o.dt, "headless frame time in seconds (default 1/60)")
+        ->check(CLI::Range(1e-4, 1.0));
+    cli.add_option("--until", o.until, "when a headless run stops: frames:N or seconds:S");
+    cli.add_flag("--quiet", o.quiet, "print only the result");
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return cli.exit(e);
+    } catch (const CLI::ParseError& e) {
+        std::fprintf(stderr, "gloopolis: %s (see --help)\n", e.what());
+        return 2;
+    }
+    o.seedGiven = cli.count("--seed") > 0;
+    if (!o.until.empty()) {
+        std::string error;
+        if (!StopCondition::Parse(o.until, error)) {
+            std::fprintf(stderr, "gloopolis: %s\n", error.c_str());
+            return 2;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace app

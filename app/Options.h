@@ -1,0 +1,36 @@
+#pragma once
+// The command line of the gloopolis executable.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+// When a headless run stops.
+struct StopCondition {
+    enum class Kind { Frames, Seconds };
+    Kind kind = Kind::Seconds;
+    double value = 0;
+
+    // "frames:N" or "seconds:S"; nullopt with `error` set when the text is not one of those.
+    static std::optional<StopCondition> Parse(const std::string& text, std::string& error);
+};
+
+struct AppOptions {
+    bool headless = false;
+    std::string dataDir;        // where the profile store lives; empty: the user's data folder
+    std::string dataRoot;       // the game's data files; empty: the built-in default
+    uint32_t seed = 0;
+    bool seedGiven = false;
+    std::string scene;          // a build-list scene name or a scene file path
+    double dt = 1.0 / 60.0;     // headless frame time
+    std::string until;          // stop condition text
+    bool quiet = false;
+};
+
+// Parses argv. Returns an exit code when the program should stop now (help: 0, bad usage: 2),
+// nullopt to go on. Errors are printed as one line.
+std::optional<int> ParseOptions(int argc, const char* const* argv, AppOptions& options);
+
+}  // namespace app

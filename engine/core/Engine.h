@@ -1,0 +1,189 @@
+#pragma once
+// The running engine: owns the objects of the loaded scene and the persistent ones, runs the
+// frame (input, time, physics steps, updates, routines, late updates, visibility, end of frame),
+// schedules routines and loads scenes. One engine is current at a time; the static facades
+// (Time, Input, Screen, SceneManager, Instantiate...) talk to it.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
+#include <string>
+#include <vector>
+
+#include "engine/core/Event.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Screen.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+
+namespace engine {
+
+class GameObject;
+class Component;
+class Transform;
+
+// Engine services (physics, navigation, rendering, audio) hook into the frame through modules.
+class EngineModule {
+public:
+    virtual ~EngineModule() = default;
+    // After the FixedUpdate hooks of one physics step.
+    virtual void OnFixedStep(float dt) {}
+    // After LateUpdate: visibility, sound positions, drawing.
+    virtual void OnLateFrame() {}
+    // After the old scene's objects are gone, before the new scene is built.
+    virtual void OnSceneUnloaded() {}
+    // After the new scene's objects are built and awake.
+    virtual void OnSceneLoaded() {}
+};
+
+struct Scene {
+    std::string name;
+    std::string path;
+    int buildIndex = -1;
+    bool isLoaded = false;
+    // The scene file's "settings" block (navigation, physics...), null when there is none.
+    std::shared_ptr<const nlohmann::json> settings;
+};
+
+// Builds a scene's objects into the engine (from a data file, or by code in tests).
+using SceneBuilder = std::function<void(class Engine&, const Scene&)>;
+
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& Current();
+    static Engine* CurrentOrNull();
+
+    // ---- objects
+    GameObject* CreateGameObject(std::string name, Transform* parent = nullptr);
+    // Like CreateGameObject, but hooks wait until Wake(): used by loaders that fill fields first.
+    GameObject* CreateUnbuilt(std::string name, Transform* parent = nullptr);
+    // Delivers Awake/OnEnable to a subtree built with CreateUnbuilt, in creation order.
+    void Wake(GameObject& root);
+    void Destroy(Object* object, float delaySeconds = 0);
+    void DestroyImmediate(Object* object);
+    void DontDestroyOnLoad(GameObject* object);
+    // Live objects in creation order (destroyed ones are skipped).
+    std::vector<GameObject*> AllObjects() const;
+    size_t LiveObjectCount() const;
+    template <class F>
+    void ForEachObject(F&& f) const {
+        for (auto& o : objects)
+            if (o) f(*o);
+    }
+
+    // ---- frame
+    // Runs one frame with the given wall-clock delta (seconds).
+    void Step(double wallDelta);
+    // Called at the start of each frame to feed input (window, script, autopilot).
+    std::function<void(InputState&, uint64_t frame)> inputFeeder;
+
+    TimeState time;
+    InputState input;
+    ScreenState screen;
+
+    // ---- routines
+    RoutineHandle StartRoutine(Component* owner, Routine routine);
+    void StopRoutine(const RoutineHandle& handle);
+    void StopRoutinesOf(const Component* owner);
+    size_t RunningRoutineCount() const;
+
+    // ---- scenes
+    // Build list: index -> scene name. A name is resolved to a builder through sceneResolver.
+    std::vector<std::string> buildList;
+    std::function<SceneBuilder(const std::string& nameOrPath, Scene& scene)> sceneResolver;
+    void RegisterScene(const std::string& name, SceneBuilder builder);
+    // Loads at the end of the current frame (the last request wins).
+    void LoadScene(const std::string& nameOrPath);
+    void LoadScene(int buildIndex);
+    // Loads now (outside a frame: start-up and tests).
+    void LoadSceneNow(const std::string& nameOrPath);
+    const Scene& ActiveScene() const { return activeScene; }
+    bool IsSceneLoadPending() const { return pendingLoad; }
+    Event<const Scene&> sceneLoaded;
+
+    // ---- modules
+    void AddModule(EngineModule* module);
+    void RemoveModule(EngineModule* module);
+    template <class T>
+    T* GetModule() const {
+        for (auto* m : modules)
+            if (auto* t = dynamic_cast<T*>(m)) return t;
+        return nullptr;
+    }
+    // Owned services (physics world, navigation mesh...) attached by their modules' owners.
+    void Own(std::shared_ptr<void> service) { owned.push_back(std::move(service)); }
+
+    // ---- hooks bookkeeping (called by GameObject/Component)
+    void OnComponentAttached(Component* c);
+    void OnActiveChanged(GameObject& root);
+    void OnEnabledChanged(Component& c);
+
+private:
+    friend class GameObject;
+    struct RoutineEntry;
+    enum class Hook { Update, LateUpdate, FixedUpdate };
+
+    GameObject* NewObject(std::string name, Transform* parent, bool building);
+    void RunHook(std::vector<Component*>& list, Hook hook);
+    void RunStarts();
+    void FlushHookAdds();
+    void InsertSorted(std::vector<Component*>& list, Component* c);
+    void TickRoutines();
+    void CleanRoutines();
+    void EndOfFrame();
+    void DestroyNow(Object* object);
+    void DestroyObjectTree(GameObject& object);
+    void DestroyComponentNow(Component& c);
+    void Activate(GameObject& object, bool nowActive);
+    void PerformLoad(const std::string& nameOrPath);
+    void UnloadSceneObjects();
+    void Compact();
+
+    std::vector<std::unique_ptr<GameObject>> objects;
+    std::vector<Component*> updateList, lateList, fixedList, startList, pendingHookAdds;
+    int iterating = 0;
+    bool listsDirty = false;
+
+    std::vector<std::unique_ptr<RoutineEntry>> routines;
+    uint64_t nextRoutineId = 0;
+    int routineDepth = 0;
+
+    struct DelayedDestroy {
+        double at;
+        std::shared_ptr<LifeToken> life;
+        Object* object;
+    };
+    std::vector<Object*> destroyQueue;
+    std::vector<DelayedDestroy> delayedDestroys;
+
+    Scene activeScene;
+    bool pendingLoad = false;
+    std::string pendingSceneName;
+    std::vector<std::pair<std::string, SceneBuilder>> registeredScenes;
+
+    std::vector<EngineModule*> modules;
+    std::vector<std::shared_ptr<void>> owned;
+    Engine* previous = nullptr;
+    uint64_t nextCreationOrder = 1;
+    uint64_t nextComponentOrder = 1;
+};
+
+// ---- static facades, named as game code expects them
+GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr);
+void Destroy(Object* object, float delaySeconds = 0);
+void DestroyImmediate(Object* object);
+void DontDestroyOnLoad(GameObject* object);
+
+class SceneManager {
+public:
+    static void LoadScene(const std::string& name) { Engine::Current().LoadScene(name); }
+    static void LoadScene(int buildIndex) { Engine::Current().LoadScene(buildIndex); }
+    static const Scene& GetActiveScene() { return Engine::Current().ActiveScene(); }
+};
+
+}  // namespace engine

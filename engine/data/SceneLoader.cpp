@@ -1,0 +1,433 @@
+#include "engine/data/SceneLoader.h"
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "engine/core/Debug.h"
+#include "engine/data/ComponentRegistry.h"
+#include "engine/data/Resources.h"
+
+namespace engine {
+
+namespace {
+
+struct Fixup {
+    std::string objectPath;
+    std::string jsonPath;
+    std::function<void(GameObject&, const std::string&)> apply;
+};
+
+struct BuildState {
+    Engine* engine = nullptr;
+    std::shared_ptr<const Json> document;
+    std::string file;
+    bool relative = true;
+    GameObject* root = nullptr;  // the tree root relative paths start from
+    std::string basePath;        // copies of scene data: paths under it map into the copy
+    std::vector<Fixup> fixups;
+    std::vector<GameObject*> built;
+};
+
+std::map<std::string, std::shared_ptr<const Json>>& Cache() {
+    static std::map<std::string, std::shared_ptr<const Json>> cache;
+    return cache;
+}
+
+GameObject* FindAbsolute(Engine& engine, std::string_view path, GameObject* exclude = nullptr) {
+    size_t slash = path.find('/');
+    std::string_view first = path.substr(0, slash);
+    std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    GameObject* found = nullptr;
+    engine.ForEachObject([&](GameObject& o) {
+        if (found || &o == exclude || o.transform().parent() || o.name != first) return;
+        if (Transform* t = o.transform().Find(rest)) found = &t->gameObject();
+    });
+    return found;
+}
+
+void ReadTransform(const Json& node, GameObject& o, const ReadContext& ctx) {
+    Transform& t = o.transform();
+    if (auto it = node.find("position"); it != node.end()) {
+        Vector3 p;
+        FieldIO<Vector3>::Read(*it, p, ctx.At("position"));
+        t.SetLocalPosition(p);
+    }
+    if (auto it = node.find("rotation"); it != node.end()) {
+        Quaternion q;
+        FieldIO<Quaternion>::Read(*it, q, ctx.At("rotation"));
+        t.SetLocalRotation(q);
+    }
+    if (auto it = node.find("scale"); it != node.end()) {
+        if (it->is_number()) {
+            float s = it->get<float>();
+            t.SetLocalScale(Vector3(s, s, s));
+        } else {
+            Vector3 s;
+            FieldIO<Vector3>::Read(*it, s, ctx.At("scale"));
+            t.SetLocalScale(s);
+        }
+    }
+}
+
+void ReadHeader(const Json& node, GameObject& o, const ReadContext& ctx) {
+    if (auto it = node.find("name"); it != node.end()) FieldIO<std::string>::Read(*it, o.name, ctx.At("name"));
+    if (auto it = node.find("tag"); it != node.end()) FieldIO<std::string>::Read(*it, o.tag, ctx.At("tag"));
+    if (auto it = node.find("layer"); it != node.end()) {
+        if (it->is_string()) {
+            int layer = LayerMask::NameToLayer(it->get<std::string>());
+            if (layer < 0) ctx.At("layer").Fail("unknown layer '" + it->get<std::string>() + "'");
+            o.layer = layer;
+        } else {
+            FieldIO<int>::Read(*it, o.layer, ctx.At("layer"));
+            if (o.layer < 0 || o.layer > 31) ctx.At("layer").Fail("layer must be 0..31");
+        }
+    }
+    ReadTransform(node, o, ctx);
+    if (auto it = node.find("active"); it != node.end()) {
+        bool active = true;
+        FieldIO<bool>::Read(*it, active, ctx.At("active"));
+        o.SetActive(active);
+    }
+}
+
+const std::vector<std::string> kObjectKeys = {"name", "tag", "layer", "position", "rotation", "scale",
+                                              "active", "components", "children", "template"};
+
+GameObject* BuildObject(BuildState& st, const Json& node, const ReadContext& ctx, Transform* parent);
+void Finish(BuildState& st);
+void Abandon(Engine& engine, BuildState& st);
+
+void BuildChildren(BuildState& st, const Json& node, const ReadContext& ctx, GameObject& o) {
+    auto it = node.find("children");
+    if (it == node.end()) return;
+    if (!it->is_array()) ctx.At("children").Fail("expected an array of objects");
+    for (size_t i = 0; i < it->size(); ++i) BuildObject(st, (*it)[i], ctx.At("children").At(i), &o.transform());
+}
+
+void ReadComponents(BuildState& st, const Json& node, const ReadContext& ctx, GameObject& o) {
+    auto it = node.find("components");
+    if (it == node.end()) return;
+    ReadContext list = ctx.At("components");
+    if (!it->is_array()) list.Fail("expected an array of components");
+    for (size_t i = 0; i < it->size(); ++i) {
+        const Json& cj = (*it)[i];
+        ReadContext cc = list.At(i);
+        if (!cj.is_object()) cc.Fail(std::string("expected a component object, found ") + JsonTypeName(cj));
+        auto typeIt = cj.find("type");
+        if (typeIt == cj.end() || !typeIt->is_string()) cc.Fail("a component needs a \"type\" string");
+        const std::string typeName = typeIt->get<std::string>();
+        const ComponentType* type = ComponentRegistry::Get().Find(typeName);
+        if (!type) cc.At("type").Fail("unknown component type '" + typeName + "'");
+        Component* c = o.AddComponent(type->create(), typeName);
+        if (auto en = cj.find("enabled"); en != cj.end()) {
+            bool enabled = true;
+            FieldIO<bool>::Read(*en, enabled, cc.At("enabled"));
+            c->SetEnabled(enabled);
+        }
+        type->read(*c, cj, cc);
+    }
+}
+
+GameObject* BuildObject(BuildState& st, const Json& node, const ReadContext& ctx, Transform* parent) {
+    if (!node.is_object()) ctx.Fail(std::string("expected an object, found ") + JsonTypeName(node));
+    for (auto it = node.begin(); it != node.end(); ++it) {
+        if (std::find(kObjectKeys.begin(), kObjectKeys.end(), it.key()) == kObjectKeys.end())
+            ctx.At(it.key()).Fail("unknown key '" + it.key() + "' of an object");
+    }
+    GameObject* o = nullptr;
+    if (auto t = node.find("template"); t != node.end()) {
+        if (!t->is_string()) ctx.At("template").Fail("expected a template path");
+        if (node.contains("components")) ctx.At("components").Fail("a template instance cannot add components");
+        std::string tfile;
+        std::shared_ptr<const Json> doc;
+        try {
+            doc = DataLoader::LoadDocument(t->get<std::string>(), &tfile);
+        } catch (const DataError& e) {
+            ctx.At("template").Fail(e.what());
+        }
+        BuildState inner;
+        inner.engine = st.engine;
+        inner.document = doc;
+        inner.file = tfile;
+        inner.relative = true;
+        ReadContext tctx{tfile, "", nullptr};
+        try {
+            o = BuildObject(inner, *doc, tctx, parent);
+            ReadHeader(node, *o, ctx);
+            // The template's own references resolve within the instance.
+            Finish(inner);
+        } catch (...) {
+            Abandon(*st.engine, inner);
+            throw;
+        }
+        for (auto* b : inner.built) st.built.push_back(b);
+        BuildChildren(st, node, ctx, *o);
+        return o;
+    }
+    std::string name = "GameObject";
+    if (auto n = node.find("name"); n != node.end()) FieldIO<std::string>::Read(*n, name, ctx.At("name"));
+    o = st.engine->CreateUnbuilt(name, parent);
+    if (!st.root) st.root = o;
+    st.built.push_back(o);
+
+    ReadContext local = ctx;
+    BuildState* state = &st;
+    local.deferReference = [state](const std::string& path, std::string jsonPath,
+                                   std::function<void(GameObject&, const std::string&)> apply) {
+        state->fixups.push_back({path, std::move(jsonPath), std::move(apply)});
+    };
+    ReadHeader(node, *o, local);
+    ReadComponents(st, node, local, *o);
+    o->SetOrigin(std::make_shared<ObjectData>(
+        ObjectData{st.document, &node, st.file, ctx.path, st.relative, st.relative ? std::string() : o->Path()}));
+    BuildChildren(st, node, local, *o);
+    return o;
+}
+
+GameObject* Resolve(BuildState& st, const std::string& path) {
+    if (st.relative) {
+        if (path.empty() || path == ".") return st.root;
+        Transform* t = st.root->transform().Find(path);
+        return t ? &t->gameObject() : nullptr;
+    }
+    if (!st.basePath.empty()) {
+        if (path == st.basePath) return st.root;
+        if (path.size() > st.basePath.size() && path.compare(0, st.basePath.size(), st.basePath) == 0 &&
+            path[st.basePath.size()] == '/') {
+            Transform* t = st.root->transform().Find(std::string_view(path).substr(st.basePath.size() + 1));
+            return t ? &t->gameObject() : nullptr;
+        }
+    }
+    return FindAbsolute(*st.engine, path);
+}
+
+void Finish(BuildState& st) {
+    for (auto& f : st.fixups) {
+        GameObject* target = Resolve(st, f.objectPath);
+        if (!target) throw DataError(st.file, f.jsonPath, "reference to missing object '" + f.objectPath + "'");
+        f.apply(*target, f.jsonPath);
+    }
+    st.fixups.clear();
+    for (GameObject* o : st.built) {
+        if (!o->Life()->alive) continue;
+        for (size_t i = 0; i < o->Components().size(); ++i) o->Components()[i]->OnDataLoaded();
+    }
+}
+
+void Abandon(Engine& engine, BuildState& st) {
+    // Destroying a root frees its subtree: hold life tokens so freed objects are never touched.
+    std::vector<std::pair<std::shared_ptr<LifeToken>, GameObject*>> built;
+    for (GameObject* o : st.built) built.emplace_back(o->Life(), o);
+    for (auto it = built.rbegin(); it != built.rend(); ++it)
+        if (it->first->alive && !it->second->transform().parent()) engine.DestroyImmediate(it->second);
+    for (auto& [life, o] : built)
+        if (life->alive) engine.DestroyImmediate(o);
+    st.built.clear();
+    st.root = nullptr;
+}
+
+}  // namespace
+
+std::filesystem::path DataLoader::ResolveFile(const std::string& resource) {
+    std::filesystem::path p(resource);
+    if (p.is_absolute() || resource.rfind("./", 0) == 0 || resource.rfind("../", 0) == 0) {
+        return p;
+    }
+    std::filesystem::path full = Resources::Root() / p;
+    if (!full.has_extension()) full += ".json";
+    return full;
+}
+
+std::shared_ptr<const Json> DataLoader::LoadDocument(const std::string& resource, std::string* fileOut) {
+    std::filesystem::path file = ResolveFile(resource);
+    std::string key = file.lexically_normal().string();
+    if (fileOut) *fileOut = key;
+    auto& cache = Cache();
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw DataError(key, "", "cannot open the file");
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    auto doc = std::make_shared<Json>();
+    try {
+        *doc = Json::parse(buffer.str());
+    } catch (const Json::parse_error& e) {
+        std::string msg = e.what();
+        if (auto pos = msg.find("parse error"); pos != std::string::npos) msg = msg.substr(pos);
+        throw DataError(key, "", "invalid JSON: " + msg);
+    }
+    cache[key] = doc;
+    return doc;
+}
+
+void DataLoader::ClearCache() { Cache().clear(); }
+
+void DataLoader::BuildScene(Engine& engine, const std::filesystem::path& file, Scene& scene) {
+    std::string fileName;
+    auto doc = LoadDocument(file.string(), &fileName);
+    ReadContext ctx{fileName, "", nullptr};
+    if (!doc->is_object()) ctx.Fail("a scene file holds an object");
+    for (auto it = doc->begin(); it != doc->end(); ++it)
+        if (it.key() != "name" && it.key() != "settings" && it.key() != "objects")
+            ctx.At(it.key()).Fail("unknown key '" + it.key() + "' of a scene");
+    if (auto n = doc->find("name"); n != doc->end()) FieldIO<std::string>::Read(*n, scene.name, ctx.At("name"));
+    scene.path = fileName;
+    if (auto s = doc->find("settings"); s != doc->end()) {
+        if (!s->is_object()) ctx.At("settings").Fail("expected an object");
+        scene.settings = std::shared_ptr<const Json>(doc, &*s);
+    }
+    auto objs = doc->find("objects");
+    if (objs == doc->end()) return;
+    if (!objs->is_array()) ctx.At("objects").Fail("expected an array of objects");
+    std::vector<BuildState> states;
+    states.reserve(objs->size());
+    std::vector<GameObject*> roots;
+    try {
+        for (size_t i = 0; i < objs->size(); ++i) {
+            states.emplace_back();
+            BuildState& st = states.back();
+            st.engine = &engine;
+            st.document = doc;
+            st.file = fileName;
+            st.relative = false;
+            roots.push_back(BuildObject(st, (*objs)[i], ctx.At("objects").At(i), nullptr));
+        }
+        for (auto& st : states) Finish(st);
+    } catch (...) {
+        for (auto& st : states) Abandon(engine, st);
+        throw;
+    }
+    for (GameObject* r : roots)
+        if (r->Life()->alive) engine.Wake(*r);
+}
+
+GameObject* DataLoader::BuildTemplate(Engine& engine, const std::string& resource, Transform* parent, bool wake) {
+    BuildState st;
+    st.engine = &engine;
+    st.document = LoadDocument(resource, &st.file);
+    st.relative = true;
+    GameObject* o = nullptr;
+    try {
+        o = BuildObject(st, *st.document, ReadContext{st.file, "", nullptr}, parent);
+        Finish(st);
+    } catch (...) {
+        Abandon(engine, st);
+        throw;
+    }
+    if (wake) engine.Wake(*o);
+    return o;
+}
+
+GameObject* DataLoader::BuildCopy(Engine& engine, const ObjectData& data, Transform* parent, bool wake) {
+    BuildState st;
+    st.engine = &engine;
+    st.document = data.document;
+    st.file = data.file;
+    st.relative = data.relativeRefs;
+    st.basePath = data.basePath;
+    GameObject* o = nullptr;
+    try {
+        o = BuildObject(st, *data.node, ReadContext{data.file, data.jsonPath, nullptr}, parent);
+        // The copy keeps the data's view of paths, so copies of copies still map correctly.
+        if (!data.relativeRefs) {
+            for (GameObject* b : st.built) {
+                auto origin = std::make_shared<ObjectData>(*b->Origin());
+                origin->basePath = data.basePath + b->Path().substr(o->Path().size());
+                b->SetOrigin(origin);
+            }
+        }
+        Finish(st);
+    } catch (...) {
+        Abandon(engine, st);
+        throw;
+    }
+    if (wake) engine.Wake(*o);
+    return o;
+}
+
+void DataLoader::InstallSceneResolver(Engine& engine) {
+    engine.sceneResolver = [](const std::string& nameOrPath, Scene& scene) -> SceneBuilder {
+        std::filesystem::path file;
+        if (nameOrPath.size() > 5 && nameOrPath.ends_with(".json")) {
+            file = nameOrPath;
+        } else {
+            file = Resources::Root() / "scenes" / (nameOrPath + ".json");
+        }
+        if (!std::filesystem::exists(file)) return nullptr;
+        scene.path = file.string();
+        return [file](Engine& e, const Scene& s) {
+            Scene& active = const_cast<Scene&>(s);
+            DataLoader::BuildScene(e, file, active);
+        };
+    };
+}
+
+Template::Template(std::string r) : resource(std::move(r)) {}
+
+GameObject* Template::Instantiate(Transform* parent) const {
+    return DataLoader::BuildTemplate(Engine::Current(), resource, parent, true);
+}
+
+GameObject* Instantiate(const GameObject& original, Transform* parent) {
+    if (!original.Origin())
+        throw std::logic_error("Instantiate: '" + original.name + "' was not built from data and cannot be copied");
+    Engine& engine = Engine::Current();
+    GameObject* copy = DataLoader::BuildCopy(engine, *original.Origin(), parent, false);
+    copy->name = original.name + "(Clone)";
+    const Transform& src = original.transform();
+    copy->transform().SetLocalPosition(src.localPosition());
+    copy->transform().SetLocalRotation(src.localRotation());
+    copy->transform().SetLocalScale(src.localScale());
+    if (copy->activeSelf() != original.activeSelf()) copy->SetActive(original.activeSelf());
+    engine.Wake(*copy);
+    return copy;
+}
+
+// ---------------------------------------------------------------- layers
+
+namespace {
+std::vector<std::pair<std::string, int>>& Layers() {
+    static std::vector<std::pair<std::string, int>> layers = {{"Default", 0}};
+    return layers;
+}
+}  // namespace
+
+int LayerMask::NameToLayer(const std::string& name) {
+    for (auto& [n, l] : Layers())
+        if (n == name) return l;
+    return -1;
+}
+
+std::string LayerMask::LayerToName(int layer) {
+    for (auto& [n, l] : Layers())
+        if (l == layer) return n;
+    return "";
+}
+
+int LayerMask::GetMask(std::initializer_list<const char*> names) {
+    int mask = 0;
+    for (const char* n : names) {
+        int l = NameToLayer(n);
+        if (l >= 0) mask |= 1 << l;
+    }
+    return mask;
+}
+
+void LayerMask::SetLayers(const std::vector<std::pair<std::string, int>>& layers) { Layers() = layers; }
+
+void LayerMask::LoadFrom(const Json& document, const std::string& file) {
+    ReadContext ctx{file, "", nullptr};
+    auto it = document.find("layers");
+    if (it == document.end() || !it->is_object()) ctx.At("layers").Fail("expected an object of layer names");
+    std::vector<std::pair<std::string, int>> layers;
+    for (auto l = it->begin(); l != it->end(); ++l) {
+        int index = 0;
+        FieldIO<int>::Read(l.value(), index, ctx.At("layers").At(l.key()));
+        if (index < 0 || index > 31) ctx.At("layers").At(l.key()).Fail("layer must be 0..31");
+        layers.emplace_back(l.key(), index);
+    }
+    SetLayers(layers);
+}
+
+}  // namespace engine

@@ -1,0 +1,83 @@
+#include "engine/data/Validation.h"
+
+#include <algorithm>
+#include <map>
+
+#include "engine/core/Debug.h"
+#include "engine/core/Engine.h"
+#include "engine/data/Resources.h"
+#include "engine/data/SceneLoader.h"
+
+namespace engine {
+
+namespace {
+std::vector<std::pair<std::string, FileValidator>>& Validators() {
+    static std::vector<std::pair<std::string, FileValidator>> v;
+    return v;
+}
+}  // namespace
+
+bool RegisterValidator(std::string prefix, FileValidator validator) {
+    Validators().emplace_back(std::move(prefix), std::move(validator));
+    return true;
+}
+
+void LoadProjectSettings(const std::filesystem::path& root) {
+    std::string file;
+    auto doc = DataLoader::LoadDocument((root / "layers.json").string(), &file);
+    LayerMask::LoadFrom(*doc, file);
+}
+
+std::vector<std::string> ValidateDataTree(const std::filesystem::path& root) {
+    std::vector<std::string> errors;
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+        if (it->is_regular_file() && it->path().extension() == ".json") files.push_back(it->path());
+    if (ec) errors.push_back(root.string() + ": /: cannot read the data folder: " + ec.message());
+    std::sort(files.begin(), files.end());
+
+    std::filesystem::path oldRoot = Resources::Root();
+    Resources::SetRoot(root);
+    DataLoader::ClearCache();
+    try {
+        LoadProjectSettings(root);
+    } catch (const DataError& e) {
+        errors.push_back(e.what());
+    }
+    const bool quiet = Debug::EchoToStderr();
+    for (const auto& path : files) {
+        std::string rel = std::filesystem::relative(path, root).replace_extension().generic_string();
+        try {
+            std::string file;
+            auto doc = DataLoader::LoadDocument(path.string(), &file);
+            if (rel.rfind("scenes/", 0) == 0) {
+                Engine engine;
+                Debug::SetEchoToStderr(false);
+                Scene scene;
+                scene.name = rel.substr(7);
+                DataLoader::BuildScene(engine, path, scene);
+                Debug::SetEchoToStderr(quiet);
+            } else if (rel.rfind("templates/", 0) == 0) {
+                Engine engine;
+                Debug::SetEchoToStderr(false);
+                DataLoader::BuildTemplate(engine, path.string(), nullptr, false);
+                Debug::SetEchoToStderr(quiet);
+            }
+            for (auto& [prefix, check] : Validators())
+                if (rel.rfind(prefix, 0) == 0) check(file, *doc);
+        } catch (const DataError& e) {
+            Debug::SetEchoToStderr(quiet);
+            errors.push_back(e.what());
+        } catch (const std::exception& e) {
+            Debug::SetEchoToStderr(quiet);
+            errors.push_back(path.string() + ": /: " + e.what());
+        }
+    }
+    DataLoader::ClearCache();
+    Resources::SetRoot(oldRoot);
+    return errors;
+}
+
+}  // namespace engine

@@ -1,0 +1,25 @@
+#pragma once
+// Checks every data file: JSON that parses, scenes and templates that build, and whatever a
+// subsystem registers for its own files (tables, texts). Errors are one line each:
+// "FILE: JSON-PATH: what is wrong".
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/data/Fields.h"
+
+namespace engine {
+
+// `resourcePrefix` is matched against the data-relative path without extension
+// ("JsonData/Loc_text", "tables/"). The check throws DataError for what is wrong.
+using FileValidator = std::function<void(const std::string& file, const Json& document)>;
+bool RegisterValidator(std::string resourcePrefix, FileValidator validator);
+
+// Loads the project-wide settings under `root` (layers). Throws DataError.
+void LoadProjectSettings(const std::filesystem::path& root);
+
+// Validates the whole tree; returns the error lines (empty when all is well).
+std::vector<std::string> ValidateDataTree(const std::filesystem::path& root);
+
+}  // namespace engine

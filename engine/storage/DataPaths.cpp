@@ -1,0 +1,50 @@
+#include "engine/storage/DataPaths.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace engine {
+
+namespace {
+constexpr const char* AppFolder = "gloopolis";
+
+std::filesystem::path HomeDir() {
+    if (const char* home = std::getenv("HOME"); home && *home) return home;
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir &&
+        *found->pw_dir)
+        return found->pw_dir;
+    throw std::runtime_error("cannot find a data folder: HOME is not set and the account has no home folder");
+}
+}  // namespace
+
+std::filesystem::path DefaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
+        std::filesystem::path base(xdg);
+        if (base.is_absolute()) return base / AppFolder;
+    }
+    return HomeDir() / ".local" / "share" / AppFolder;
+}
+
+void EnsureDataDir(const std::filesystem::path& dir) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    std::error_code statError;
+    const auto status = std::filesystem::status(dir, statError);
+    if (std::filesystem::exists(status) && !std::filesystem::is_directory(status))
+        throw std::runtime_error("cannot use data folder '" + dir.string() + "': it exists and is not a folder");
+    if (ec) throw std::runtime_error("cannot create data folder '" + dir.string() + "': " + ec.message());
+}
+
+std::filesystem::path PrefsFile(const std::filesystem::path& dataDir) { return dataDir / "prefs.sqlite3"; }
+
+}  // namespace engine
