@@ -35,13 +35,23 @@ inline testing::AssertionResult Near(const engine::Vector2& a, const engine::Vec
     return testing::AssertionFailure() << testing::PrintToString(a) << " vs " << testing::PrintToString(b);
 }
 
-// Same rotation: q and -q are equal.
+// Angle in degrees of the rotation that takes a to b (q and -q are the same rotation).
+inline double RotationError(const engine::Quaternion& a, const engine::Quaternion& b) {
+    // Im and re of conj(a) * b in double; atan2 makes the measure independent of the norms.
+    double ax = a.x, ay = a.y, az = a.z, aw = a.w, bx = b.x, by = b.y, bz = b.z, bw = b.w;
+    double x = aw * bx - ax * bw - ay * bz + az * by;
+    double y = aw * by - ay * bw - az * bx + ax * bz;
+    double z = aw * bz - az * bw - ax * by + ay * bx;
+    double w = aw * bw + ax * bx + ay * by + az * bz;
+    return 2.0 * std::atan2(std::sqrt(x * x + y * y + z * z), std::fabs(w)) * 180.0 / 3.14159265358979323846;
+}
+
 inline testing::AssertionResult SameRotation(const engine::Quaternion& a, const engine::Quaternion& b,
-                                             float tol = 1e-5f) {
-    float d = std::fabs(engine::Quaternion::Dot(a, b));
-    if (d > 1.0f - tol) return testing::AssertionSuccess();
+                                             double tolDeg = 1e-3) {
+    double e = RotationError(a, b);
+    if (e <= tolDeg) return testing::AssertionSuccess();
     return testing::AssertionFailure() << testing::PrintToString(a) << " vs " << testing::PrintToString(b)
-                                       << " (|dot| " << d << ")";
+                                       << " differ by " << e << " degrees";
 }
 
 inline float Norm(const engine::Quaternion& q) { return std::sqrt(engine::Quaternion::Dot(q, q)); }

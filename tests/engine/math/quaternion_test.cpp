@@ -86,7 +86,7 @@ TEST(Quaternion, EulerRoundTripOverAGrid) {
                     ASSERT_GE(e[i], 0.0f);
                     ASSERT_LT(e[i], 360.0f);
                 }
-                ASSERT_TRUE(SameRotation(Quaternion::Euler(e), q, 1e-6f));
+                ASSERT_TRUE(SameRotation(Quaternion::Euler(e), q));
             }
 }
 

@@ -1,0 +1,72 @@
+#pragma once
+// Sound data: mono PCM samples at a sample rate. Clips never change once made, so sources and
+// backends can share them freely. `AudioClips` is the process-wide library that scene data names
+// clips from (the game registers its synthesised clips there at start-up).
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class AudioClip {
+public:
+    // Samples are mono, -1..1 (values outside are clamped). Throws std::invalid_argument naming
+    // the clip when there are no samples, the rate is not 1..384000 Hz or a sample is not finite.
+    static std::shared_ptr<AudioClip> Create(std::string name, std::vector<float> samples, int frequency);
+    // 16-bit PCM, full scale = 1.0.
+    static std::shared_ptr<AudioClip> Create(std::string name, std::span<const int16_t> samples, int frequency);
+
+    const std::string& name() const { return clipName; }
+    int frequency() const { return rate; }
+    int channels() const { return 1; }
+    // Number of sample frames.
+    int samples() const { return static_cast<int>(data.size()); }
+    // Seconds.
+    float length() const { return static_cast<float>(lengthSeconds); }
+    double lengthAsDouble() const { return lengthSeconds; }
+
+    const std::vector<float>& Data() const { return data; }
+    // The samples as 16-bit PCM (what an audio device buffer takes).
+    std::vector<int16_t> ToPcm16() const;
+
+    // Unique per clip in this process; backends key their buffers on it.
+    uint64_t Id() const { return id; }
+
+    struct Key {
+    private:
+        friend class AudioClip;
+        Key() = default;
+    };
+    AudioClip(Key, std::string name, std::vector<float> samples, int frequency);
+
+private:
+    std::string clipName;
+    std::vector<float> data;
+    int rate = 0;
+    double lengthSeconds = 0;
+    uint64_t id = 0;
+};
+
+using AudioClipPtr = std::shared_ptr<AudioClip>;
+
+// Clips by name. A name can be registered with a ready clip or with a recipe that makes it on
+// first use (so tools that only check data never synthesise anything).
+class AudioClips {
+public:
+    using Recipe = std::function<AudioClipPtr()>;
+    // Registering a name again replaces it.
+    static void Add(AudioClipPtr clip);
+    static void Add(std::string name, Recipe recipe);
+    static bool Has(std::string_view name);
+    // The clip, made now if it was registered as a recipe; nullptr for an unknown name. A recipe
+    // that throws or returns nothing is reported as an error line and gives nullptr.
+    static AudioClipPtr Find(std::string_view name);
+    static std::vector<std::string> Names();
+    static void Remove(std::string_view name);
+};
+
+}  // namespace engine
