@@ -10,6 +10,9 @@
 #include "engine/data/Resources.h"
 #include "engine/data/SceneLoader.h"
 #include "engine/data/Validation.h"
+#include "engine/device/Application.h"
+#include "engine/device/SystemInfo.h"
+#include "engine/navigation/NavMesh.h"
 #include "engine/storage/DataPaths.h"
 #include "engine/storage/KeyValueStore.h"
 
@@ -34,6 +37,11 @@ void App::Setup() {
     engine::EnsureDataDir(dataDir);
     engine::Prefs::SetStore(engine::OpenSqliteStore(dataDir / "prefs.sqlite3"));
 
+    if (options.memoryMb > 0) engine::SystemInfo::SetSystemMemorySizeOverride(options.memoryMb);
+    if (options.offline) engine::Application::SetInternetReachabilityOverride(engine::NetworkReachability::NotReachable);
+    if (options.online)
+        engine::Application::SetInternetReachabilityOverride(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
+
     uint32_t seed = options.seedGiven ? options.seed : static_cast<uint32_t>(std::time(nullptr));
     options.seed = seed;
     engine::Random::InitState(seed);
@@ -42,6 +50,8 @@ void App::Setup() {
     engine::Engine& e = *engineInstance;
     e.buildList = {"MainMenu", "NewYork", "Village"};
     engine::DataLoader::InstallSceneResolver(e);
+    // Scenes with walkable floors get their navigation mesh at load, agents or not.
+    engine::NavMesh::Install(e);
     if (options.headless) engine::Debug::SetEchoToStderr(!options.quiet);
 }
 

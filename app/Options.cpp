@@ -52,6 +52,11 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, AppOptions& o
         ->check(CLI::Range(1e-4, 1.0));
     cli.add_option("--until", o.until, "when a headless run stops: frames:N or seconds:S");
     cli.add_flag("--quiet", o.quiet, "print only the result");
+    cli.add_option("--memory-mb", o.memoryMb, "act as if the device had this much memory (MB)")
+        ->check(CLI::PositiveNumber);
+    auto* offline = cli.add_flag("--offline", o.offline, "act as if there were no internet connection");
+    auto* online = cli.add_flag("--online", o.online, "act as if there were an internet connection");
+    offline->excludes(online);
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {

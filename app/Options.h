@@ -27,6 +27,9 @@ struct AppOptions {
     double dt = 1.0 / 60.0;     // headless frame time
     std::string until;          // stop condition text
     bool quiet = false;
+    int memoryMb = 0;           // 0: ask the system
+    bool offline = false;       // pretend there is no internet connection
+    bool online = false;        // pretend there is one
 };
 
 // Parses argv. Returns an exit code when the program should stop now (help: 0, bad usage: 2),

@@ -56,7 +56,7 @@ std::shared_ptr<AudioClip> AudioClip::Create(std::string name, std::span<const i
 std::vector<int16_t> AudioClip::ToPcm16() const {
     std::vector<int16_t> out(data.size());
     for (size_t i = 0; i < data.size(); ++i)
-        out[i] = static_cast<int16_t>(std::lround(std::clamp(data[i] * 32767.0f, -32768.0f, 32767.0f)));
+        out[i] = static_cast<int16_t>(std::lround(std::clamp(data[i] * 32768.0f, -32768.0f, 32767.0f)));
     return out;
 }
 

@@ -17,6 +17,7 @@ public:
     void OnDisable() override;
 
 private:
+    friend class AudioSystem;
     AudioSystem* system = nullptr;
 };
 

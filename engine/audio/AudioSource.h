@@ -8,6 +8,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Component.h"
+#include "engine/math/Vector3.h"
 
 namespace engine {
 
@@ -38,8 +39,6 @@ public:
     bool isPlaying() const { return playing || !oneShots.empty(); }
     // Playhead of the clip in seconds (0 when stopped).
     float time() const { return static_cast<float>(main.position); }
-    // Moves the playhead of the clip (clamped to its length).
-    void SetTime(float seconds);
     int playingOneShots() const { return static_cast<int>(oneShots.size()); }
 
     // The gain the device was given at the last audio update (volume, distance, mute, master volume).
@@ -49,6 +48,7 @@ public:
 
     static void Describe(FieldSet<AudioSource>& f);
 
+    ~AudioSource() override;
     void OnEnable() override;
     void OnDisable() override;
 

@@ -390,6 +390,7 @@ void Engine::Step(double wallDelta) {
     RunStarts();
     RunHook(updateList, Hook::Update);
     TickRoutines();
+    for (size_t i = 0; i < modules.size(); ++i) modules[i]->OnAfterUpdate();
     RunHook(lateList, Hook::LateUpdate);
 
     // 5. visibility / drawing / sound

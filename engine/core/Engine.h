@@ -28,6 +28,9 @@ public:
     virtual ~EngineModule() = default;
     // After the FixedUpdate hooks of one physics step.
     virtual void OnFixedStep(float dt) {}
+    // After Update and the routines, before LateUpdate: movers driven by what Update decided
+    // (navigation agents), so late updates (cameras) see this frame's positions.
+    virtual void OnAfterUpdate() {}
     // After LateUpdate: visibility, sound positions, drawing.
     virtual void OnLateFrame() {}
     // After the old scene's objects are gone, before the new scene is built.

@@ -1,9 +1,10 @@
 #pragma once
-// Scalar helpers in single precision. Names and results follow the usual game-engine conventions:
+// Scalar helpers in single precision. Conventions the game code relies on:
 // angles in degrees where a function says so, Lerp clamps t, Round rounds halves to the even
 // neighbour (banker's rounding), Sign(0) is 1.
 #include <algorithm>
 #include <cmath>
+#include <concepts>
 #include <initializer_list>
 #include <limits>
 
@@ -18,13 +19,18 @@ inline constexpr float Infinity = std::numeric_limits<float>::infinity();
 inline constexpr float NegativeInfinity = -std::numeric_limits<float>::infinity();
 
 constexpr float Abs(float f) { return f < 0.0f ? -f : f; }
-constexpr int Abs(int v) { return v < 0 ? -v : v; }
+// The integer overloads are templates so that mixed calls such as Clamp(x, 0, 1) with a float x
+// pick the float version instead of being ambiguous.
+template <std::integral T>
+constexpr T Abs(T v) { return v < 0 ? -v : v; }
 
 constexpr float Min(float a, float b) { return a < b ? a : b; }
 constexpr float Max(float a, float b) { return a > b ? a : b; }
-constexpr int Min(int a, int b) { return a < b ? a : b; }
-constexpr int Max(int a, int b) { return a > b ? a : b; }
-// An empty list gives 0, like the engine this API mirrors.
+template <std::integral T>
+constexpr T Min(T a, T b) { return a < b ? a : b; }
+template <std::integral T>
+constexpr T Max(T a, T b) { return a > b ? a : b; }
+// An empty list gives 0.
 constexpr float Min(std::initializer_list<float> values) {
     if (values.size() == 0) return 0.0f;
     float m = *values.begin();
@@ -53,7 +59,8 @@ constexpr int Max(std::initializer_list<int> values) {
 constexpr float Clamp(float value, float min, float max) {
     return value < min ? min : (value > max ? max : value);
 }
-constexpr int Clamp(int value, int min, int max) { return value < min ? min : (value > max ? max : value); }
+template <std::integral T>
+constexpr T Clamp(T value, T min, T max) { return value < min ? min : (value > max ? max : value); }
 constexpr float Clamp01(float value) { return Clamp(value, 0.0f, 1.0f); }
 
 // 1 for zero and positive values, -1 for negative ones.

@@ -55,7 +55,7 @@ TEST(Plane, Raycast) {
 TEST(Plane, SidesDistancesAndClosestPoint) {
     Plane p(Vector3(0, 0, 0), Vector3(0, 0, 1), Vector3(1, 0, 0));  // normal up
     EXPECT_TRUE(Near(p.normal, Vector3::up()));
-    Plane raised(Vector3(0, 2, 0), -2.0f);  // y = 1
+    Plane raised(Vector3(0, 2, 0), -1.0f);  // y = 1: the normal is normalised, the distance kept
     EXPECT_TRUE(Near(raised.normal, Vector3::up()));
     EXPECT_FLOAT_EQ(raised.GetDistanceToPoint(Vector3(5, 4, 5)), 3.0f);
     EXPECT_FLOAT_EQ(raised.GetDistanceToPoint(Vector3(5, -1, 5)), -2.0f);
@@ -87,7 +87,9 @@ TEST(Bounds, IntersectRay) {
         SCOPED_TRACE(c.name);
         float d = -1.0f;
         EXPECT_EQ(b.IntersectRay(Ray(c.origin, c.direction), d), c.hit);
-        if (c.hit) EXPECT_NEAR(d, c.distance, 1e-4f);
+        if (c.hit) {
+            EXPECT_NEAR(d, c.distance, 1e-4f);
+        }
     }
 }
 

@@ -49,6 +49,8 @@ TEST(Mathf, IntConversionsRoundAndSaturate) {
 TEST(Mathf, ClampLerpAndInverseLerp) {
     EXPECT_EQ(Mathf::Clamp(5.0f, 0.0f, 3.0f), 3.0f);
     EXPECT_EQ(Mathf::Clamp(-5, 0, 3), 0);
+    EXPECT_EQ(Mathf::Clamp(0.25f, 0, 1), 0.25f);  // mixed arguments take the float overload
+    EXPECT_EQ(Mathf::Max(0.5f, 0), 0.5f);
     EXPECT_EQ(Mathf::Clamp01(1.5f), 1.0f);
     EXPECT_EQ(Mathf::Lerp(10.0f, 20.0f, 2.0f), 20.0f);
     EXPECT_EQ(Mathf::Lerp(10.0f, 20.0f, -1.0f), 10.0f);

@@ -114,7 +114,9 @@ TEST(Quaternion, LookRotation) {
         Quaternion q = Quaternion::LookRotation(c.forward, c.up);
         EXPECT_NEAR(Norm(q), 1.0f, 1e-6f);
         EXPECT_TRUE(SameRotation(q, c.expected));
-        if (c.forward.sqrMagnitude() > 0) EXPECT_TRUE(Near(q * Vector3::forward(), c.forward.normalized()));
+        if (c.forward.sqrMagnitude() > 0) {
+            EXPECT_TRUE(Near(q * Vector3::forward(), c.forward.normalized()));
+        }
     }
 }
 

@@ -19,22 +19,24 @@ TEST(Vector, NormalizedOfTinyVectorsIsZero) {
     const Case cases[] = {{0.0f, true}, {1e-7f, true}, {1e-6f, true}, {1e-5f, true}, {1.2e-5f, false}, {3.0f, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.length);
-        Vector3 v3 = Vector3(0.6f, 0.0f, 0.8f) * c.length;
-        Vector2 v2 = Vector2(0.6f, 0.8f) * c.length;
-        Vector4 v4 = Vector4(0.6f, 0.0f, 0.8f, 0.0f) * c.length;
+        // Along an axis, so that the length is exactly c.length.
+        Vector3 v3(0.0f, c.length, 0.0f);
+        Vector2 v2(c.length, 0.0f);
+        Vector4 v4(0.0f, 0.0f, 0.0f, c.length);
         if (c.zero) {
             EXPECT_EQ(v3.normalized(), Vector3::zero());
             EXPECT_EQ(v2.normalized(), Vector2::zero());
             EXPECT_EQ(v4.normalized(), Vector4::zero());
         } else {
-            EXPECT_TRUE(Near(v3.normalized(), Vector3(0.6f, 0.0f, 0.8f)));
-            EXPECT_TRUE(Near(v2.normalized(), Vector2(0.6f, 0.8f)));
-            EXPECT_NEAR(v4.normalized().magnitude(), 1.0f, 1e-6f);
+            EXPECT_TRUE(Near(v3.normalized(), Vector3::up()));
+            EXPECT_TRUE(Near(v2.normalized(), Vector2::right()));
+            EXPECT_TRUE(Vector4::Approximately(v4.normalized(), Vector4(0, 0, 0, 1)));
         }
     }
     Vector3 v(1e-6f, 0.0f, 0.0f);
     v.Normalize();
     EXPECT_EQ(v, Vector3::zero());
+    EXPECT_TRUE(Near(Vector3(3e-5f, 0.0f, 4e-5f).normalized(), Vector3(0.6f, 0.0f, 0.8f)));
 }
 
 TEST(Vector, EqualityIsExactAndApproximatelyHasTolerance) {

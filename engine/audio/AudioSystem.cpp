@@ -1,0 +1,170 @@
+#include "engine/audio/AudioSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Debug.h"
+#include "engine/core/GameObject.h"
+
+namespace engine {
+
+namespace {
+
+AudioSystem::BackendFactory& Factory() {
+    static AudioSystem::BackendFactory factory;
+    return factory;
+}
+
+// A backend that opened, or the null backend in its place.
+std::unique_ptr<AudioBackend> Opened(std::unique_ptr<AudioBackend> backend) {
+    if (!backend) backend = std::make_unique<NullAudioBackend>();
+    if (!backend->Open()) {
+        Debug::LogWarning("audio: the sound device could not be opened; the game runs silent");
+        backend = std::make_unique<NullAudioBackend>();
+        backend->Open();
+    }
+    return backend;
+}
+
+// A playhead this close to the end counts as the end (sums of frame times are not exact).
+constexpr double kEndSlack = 1e-9;
+
+}  // namespace
+
+AudioSystem::AudioSystem(Engine& e, std::unique_ptr<AudioBackend> b) : engine(e), backend(Opened(std::move(b))) {
+    sources.reserve(64);
+}
+
+AudioSystem::~AudioSystem() {
+    // Components outliving the system (engine teardown) must not call back into it.
+    for (AudioSource* s : sources) s->system = nullptr;
+    for (AudioListener* l : listeners) l->system = nullptr;
+    if (backend) backend->Close();
+}
+
+AudioSystem* AudioSystem::Find(const Engine& engine) { return engine.GetModule<AudioSystem>(); }
+
+AudioSystem& AudioSystem::Of(Engine& engine) {
+    if (AudioSystem* s = Find(engine)) return *s;
+    auto& factory = Factory();
+    auto system = std::make_shared<AudioSystem>(engine, factory ? factory() : nullptr);
+    engine.AddModule(system.get());
+    engine.Own(system);
+    return *system;
+}
+
+void AudioSystem::SetBackendFactory(BackendFactory factory) { Factory() = std::move(factory); }
+
+void AudioSystem::SetBackend(std::unique_ptr<AudioBackend> next) {
+    for (AudioSource* s : sources) {
+        auto unstart = [&](AudioSource::Voice& v) {
+            if (v.started) backend->StopVoice(v.id);
+            v.started = false;
+        };
+        unstart(s->main);
+        for (auto& v : s->oneShots) unstart(v);
+    }
+    backend->Close();
+    backend = Opened(std::move(next));
+}
+
+void AudioSystem::SetMasterVolume(float value) { masterVolume = value >= 0 ? std::min(value, 1.0f) : 0.0f; }
+
+void AudioSystem::Add(AudioSource* source) {
+    if (std::find(sources.begin(), sources.end(), source) == sources.end()) sources.push_back(source);
+}
+
+void AudioSystem::Remove(AudioSource* source) { std::erase(sources, source); }
+
+void AudioSystem::Add(AudioListener* listener) {
+    std::erase(listeners, listener);
+    listeners.push_back(listener);
+    warnedNoListener = false;
+    if (listeners.size() > 1)
+        Debug::LogWarning("audio: " + std::to_string(listeners.size()) + " listeners are enabled; the one on '" +
+                          listener->gameObject().name + "' is used");
+}
+
+void AudioSystem::Remove(AudioListener* listener) { std::erase(listeners, listener); }
+
+void AudioSystem::StopVoiceNow(uint64_t voice) { backend->StopVoice(voice); }
+
+void AudioSystem::OnLateFrame() {
+    AudioListenerState listener;
+    listener.masterVolume = masterVolume;
+    if (AudioListener* l = ActiveListener()) {
+        listener.present = true;
+        listener.position = l->transform().position();
+        listener.rotation = l->transform().rotation();
+    }
+    backend->SetListener(listener);
+
+    const double dt = engine.time.unscaledDeltaTime;
+    bool anyPlaying = false;
+    for (size_t i = 0; i < sources.size(); ++i) {
+        UpdateSource(*sources[i], listener, dt);
+        anyPlaying = anyPlaying || sources[i]->isPlaying();
+    }
+    if (anyPlaying && !listener.present && !warnedNoListener) {
+        warnedNoListener = true;
+        Debug::LogWarning("audio: sounds are playing but no audio listener is enabled; nothing is heard");
+    }
+    backend->EndFrame();
+}
+
+void AudioSystem::UpdateSource(AudioSource& source, const AudioListenerState& listener, double dt) {
+    const Vector3 position = source.transform().position();
+    const float blend = std::clamp(source.spatialBlend, 0.0f, 1.0f);
+    float gain = 0;
+    Vector3 relative = Vector3::zero();
+    if (listener.present) {
+        relative = Quaternion::Inverse(listener.rotation) * (position - listener.position) * blend;
+        if (!source.mute) gain = source.DistanceGain(listener.position) * listener.masterVolume;
+    }
+    source.gain = gain;
+
+    // Returns false when the voice has just ended.
+    auto run = [&](AudioSource::Voice& v, float voiceGain, bool loop) {
+        AudioVoiceState state;
+        state.clip = v.clip.get();
+        state.loop = loop;
+        state.gain = voiceGain;
+        state.position = position;
+        state.listenerSpacePosition = relative;
+        if (!v.started) {
+            // Started this frame: it is heard from now on, so its time starts counting next frame.
+            state.offset = v.position;
+            backend->StartVoice(v.id, state);
+            v.started = true;
+            return true;
+        }
+        const double length = v.clip->lengthAsDouble();
+        v.position += dt;
+        if (v.position >= length - kEndSlack) {
+            if (loop && length > 0) {
+                v.position = std::fmod(v.position, length);
+                if (v.position >= length - kEndSlack) v.position = 0;
+            } else {
+                backend->StopVoice(v.id);
+                v.started = false;
+                v.clip.reset();
+                v.position = 0;
+                return false;
+            }
+        }
+        state.offset = v.position;
+        backend->UpdateVoice(v.id, state);
+        return true;
+    };
+
+    if (source.playing && !run(source.main, gain, source.loop)) source.playing = false;
+    for (size_t i = 0; i < source.oneShots.size();) {
+        auto& v = source.oneShots[i];
+        if (run(v, gain * v.volumeScale, false)) ++i;
+        else source.oneShots.erase(source.oneShots.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+}
+
+}  // namespace engine

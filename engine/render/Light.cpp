@@ -1,0 +1,17 @@
+#include "engine/render/Light.h"
+
+#include "engine/core/Engine.h"
+#include "engine/data/ComponentRegistry.h"
+#include "engine/render/RenderWorld.h"
+
+GLOOPOLIS_COMPONENT(engine::Light, "Light");
+
+namespace engine {
+
+void Light::OnEnable() { RenderWorld::Of(Engine::Current()).Add(this); }
+
+void Light::OnDisable() {
+    if (RenderWorld* w = RenderWorld::Find(Engine::Current())) w->Remove(this);
+}
+
+}  // namespace engine

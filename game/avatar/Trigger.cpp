@@ -1,0 +1,42 @@
+#include "game/avatar/Trigger.h"
+
+#include <stdexcept>
+
+#include "engine/core/Core.h"
+#include "engine/data/ComponentRegistry.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/avatar/Slime.h"
+#include "game/city/Food.h"
+
+GLOOPOLIS_COMPONENT(Zelvo::Avatar::Trigger, "Trigger");
+
+namespace Zelvo::Avatar {
+
+void Trigger::OnInitialized() {
+    rigidbody = GetComponent<engine::Rigidbody>();
+    sphereCollider = GetComponent<engine::SphereCollider>();
+    if (!rigidbody) throw std::logic_error("Trigger on '" + gameObject().Path() + "': no Rigidbody on its object");
+    if (!sphereCollider)
+        throw std::logic_error("Trigger on '" + gameObject().Path() + "': no SphereCollider on its object");
+    rigidbody->SetIsKinematic(true);
+}
+
+void Trigger::OnTriggerEnter(engine::Collider& other) {
+    if (!slime) return;  // contacts before the slime set itself up
+    if (Food* food = other.GetComponent<Food>()) food->SetEater(*slime);
+}
+
+void Trigger::OnTriggerExit(engine::Collider& other) {
+    if (!slime) return;
+    if (Food* food = other.GetComponent<Food>()) food->LeaveAlone(*slime);
+}
+
+float Trigger::GetTriggerRadius() {
+    if (!sphereCollider) sphereCollider = GetComponent<engine::SphereCollider>();
+    if (!sphereCollider)
+        throw std::logic_error("Trigger on '" + gameObject().Path() + "': no SphereCollider on its object");
+    return sphereCollider->radius();
+}
+
+}  // namespace Zelvo::Avatar

@@ -1,0 +1,35 @@
+#pragma once
+// The slime's eating sense: a kinematic body with a trigger sphere. Every food whose collider
+// starts touching the sphere is offered this slime as eater; every food that stops touching it
+// is told so. Whether the slime eats is the food's decision.
+#include "engine/core/Ref.h"
+#include "game/avatar/AvatarComponent.h"
+
+namespace engine {
+class Rigidbody;
+class SphereCollider;
+class Collider;
+}  // namespace engine
+
+namespace Zelvo::Avatar {
+
+class Trigger : public AvatarComponent {
+public:
+    // Takes the body and the sphere of its own object and makes the body kinematic.
+    void OnInitialized() override;
+
+    void OnTriggerEnter(engine::Collider& other) override;
+    void OnTriggerExit(engine::Collider& other) override;
+
+    // The sphere's radius in the trigger's own units (looked up again if the reference was lost).
+    float GetTriggerRadius();
+
+    engine::Rigidbody* body() const { return rigidbody.get(); }
+    engine::SphereCollider* sphere() const { return sphereCollider.get(); }
+
+private:
+    engine::Ref<engine::Rigidbody> rigidbody;
+    engine::Ref<engine::SphereCollider> sphereCollider;
+};
+
+}  // namespace Zelvo::Avatar

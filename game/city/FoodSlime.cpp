@@ -1,0 +1,49 @@
+#include "game/city/FoodSlime.h"
+
+#include <stdexcept>
+
+#include "engine/core/Core.h"
+#include "engine/data/ComponentRegistry.h"
+#include "game/avatar/Slime.h"
+#include "game/profile/SlimeProgress.h"
+
+GLOOPOLIS_COMPONENT(FoodSlime, "FoodSlime");
+
+void FoodSlime::Describe(engine::FieldSet<FoodSlime>& f) { f.Field("mySlime", &FoodSlime::mySlime); }
+
+void FoodSlime::Initialize() {
+    if (!mySlime) throw std::logic_error("FoodSlime on '" + gameObject().Path() + "': mySlime is not set");
+    Food::Initialize();
+}
+
+void FoodSlime::SetEater(Slime& slime) {
+    if (!eater && mySlime->Level < slime.Level) {
+        eater = &slime;
+        EaterAppeared();
+    }
+    if (eater && eater->Level < slime.Level) eater = &slime;
+    eaterList.emplace_back(&slime);
+}
+
+void FoodSlime::LogicUpdate() {
+    if (gameObject().activeSelf()) FeedEater();
+}
+
+bool FoodSlime::FoodEaten() {
+    const Slime& e = *eater;
+    const float reach = 0.5f * e.SlimeProgress->GetSizeByLevel(e.Level);
+    return engine::Vector3::Distance(mySlime->position(), e.position()) < reach;
+}
+
+float FoodSlime::EatPoint() { return static_cast<float>(mySlime->SlimeProgress->GetFeedPointByLevel(mySlime->Level)); }
+
+float FoodSlime::GetEatenSize() { return mySlime->RealVolume(); }
+
+void FoodSlime::Die() {
+    // The victim's death ends its contacts, which may already hand this food to another eater:
+    // the kill goes to the slime that swallowed it.
+    Slime* killer = eater.get();
+    mySlime->Die();
+    if (killer) killer->AddKill();
+    gameObject().SetActive(false);
+}

@@ -1,0 +1,81 @@
+#include "game/common/Text.h"
+
+#include <charconv>
+
+#include "engine/data/JsonWriter.h"
+
+namespace Zelvo {
+
+namespace {
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The JSON layout keeps a ".0" on integral values; plain text does not.
+std::string PlainNumber(std::string text) {
+    if (text.size() > 2 && text.ends_with(".0") && text.find('E') == std::string::npos) text.resize(text.size() - 2);
+    return text;
+}
+}  // namespace
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (Lower(a[i]) != Lower(b[i])) return false;
+    return true;
+}
+
+FormatArg::FormatArg(float v) : text(PlainNumber(engine::FormatFloat(v))) {}
+FormatArg::FormatArg(double v) : text(PlainNumber(engine::FormatDouble(v))) {}
+
+std::optional<std::string> CompositeFormat(std::string_view format, std::span<const FormatArg> args) {
+    std::string out;
+    out.reserve(format.size() + 16);
+    size_t i = 0;
+    while (i < format.size()) {
+        const char c = format[i];
+        if (c == '}') {
+            if (i + 1 < format.size() && format[i + 1] == '}') {
+                out += '}';
+                i += 2;
+                continue;
+            }
+            return std::nullopt;
+        }
+        if (c != '{') {
+            out += c;
+            ++i;
+            continue;
+        }
+        if (i + 1 < format.size() && format[i + 1] == '{') {
+            out += '{';
+            i += 2;
+            continue;
+        }
+        const size_t close = format.find('}', i + 1);
+        if (close == std::string_view::npos) return std::nullopt;
+        std::string_view item = format.substr(i + 1, close - i - 1);
+        if (item.find(':') != std::string_view::npos || item.find('{') != std::string_view::npos) return std::nullopt;
+        int width = 0;
+        if (const size_t comma = item.find(','); comma != std::string_view::npos) {
+            std::string_view w = item.substr(comma + 1);
+            while (!w.empty() && w.front() == ' ') w.remove_prefix(1);
+            while (!w.empty() && w.back() == ' ') w.remove_suffix(1);
+            auto [p, ec] = std::from_chars(w.data(), w.data() + w.size(), width);
+            if (w.empty() || ec != std::errc() || p != w.data() + w.size()) return std::nullopt;
+            item = item.substr(0, comma);
+        }
+        while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
+        size_t index = 0;
+        auto [p, ec] = std::from_chars(item.data(), item.data() + item.size(), index);
+        if (item.empty() || ec != std::errc() || p != item.data() + item.size() || index >= args.size())
+            return std::nullopt;
+        const std::string& text = args[index].text;
+        const size_t pad = static_cast<size_t>(width < 0 ? -width : width);
+        if (width > 0 && text.size() < pad) out.append(pad - text.size(), ' ');
+        out += text;
+        if (width < 0 && text.size() < pad) out.append(pad - text.size(), ' ');
+        i = close + 1;
+    }
+    return out;
+}
+
+}  // namespace Zelvo

@@ -1,0 +1,37 @@
+#pragma once
+// Owner of the one profile record: created or loaded on first access, shared by reference with
+// every caller in every scene, and written back whole under one key of the key-value store.
+#include <memory>
+#include <string>
+
+#include "game/profile/PlayerData.h"
+
+class Persistent {
+public:
+    static constexpr const char* key = "PlayerData2";
+    static constexpr int maxTriggersCount = 32;
+    // A stored profile that cannot be read is kept under this prefix plus a UTC time stamp
+    // before anything overwrites it.
+    static constexpr const char* unreadableKeyPrefix = "PlayerData2.unreadable";
+
+    // The shared record; the first access loads it (or makes a fresh one).
+    static ::PlayerData& PlayerData();
+    // Stores the record as JSON under `key` (only once the record exists); logs "Save data".
+    static void Save();
+
+    static bool Initialized() { return initialized; }
+    // Drops the record so that the next access starts over (tests and tools; the game never
+    // reloads the profile).
+    static void Reset();
+
+private:
+    static void Initialize();
+    static ::PlayerData Load();
+    static ::PlayerData CreateDefault();
+    static void Validate(::PlayerData& pd);
+    static void Save(const ::PlayerData& pd);
+    static void KeepUnreadable(const std::string& text, const std::string& reason);
+
+    static std::unique_ptr<::PlayerData> playerData;
+    static bool initialized;
+};

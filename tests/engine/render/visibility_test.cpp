@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "engine/render/Camera.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/RenderWorld.h"
+#include "engine/render/Renderer.h"
+#include "tests/support/Fixtures.h"
+
+using namespace engine;
+using testsupport::EngineTest;
+
+namespace {
+
+class VisibilityTest : public EngineTest {
+protected:
+    Camera* cam = nullptr;
+    std::shared_ptr<const Mesh> box = Mesh::Shared(PrimitiveType::Box);
+
+    void SetUp() override {
+        engine.screen.width = 1000;
+        engine.screen.height = 1000;
+        // At the origin looking along +Z, 90 degrees: the view volume is |x| <= z, |y| <= z.
+        GameObject* o = engine.CreateGameObject("Camera");
+        cam = o->AddComponent<Camera>();
+        cam->fieldOfView = 90;
+        cam->nearClipPlane = 0.5f;
+        cam->farClipPlane = 100;
+    }
+
+    MeshRenderer* Box(const char* name, const Vector3& at, int layer = 0) {
+        GameObject* o = engine.CreateGameObject(name);
+        o->layer = layer;
+        o->transform().SetPosition(at);
+        o->AddComponent<MeshFilter>()->mesh = box;
+        return o->AddComponent<MeshRenderer>();
+    }
+
+    bool Listed(const Camera* c, const Renderer* r) const {
+        const auto& v = c->visibleRenderers();
+        return std::find(v.begin(), v.end(), r) != v.end();
+    }
+};
+
+struct Placement {
+    const char* name;
+    Vector3 position;
+    bool visible;
+};
+
+class VisibilityPlacement : public VisibilityTest, public ::testing::WithParamInterface<Placement> {};
+
+TEST_P(VisibilityPlacement, OnlyWhatIsInsideTheFrustumIsVisible) {
+    const Placement& p = GetParam();
+    MeshRenderer* r = Box(p.name, p.position);
+    EXPECT_FALSE(r->isVisible()) << "nothing is visible before the first pass";
+    Frames(1);
+    EXPECT_EQ(r->isVisible(), p.visible);
+    EXPECT_EQ(Listed(cam, r), p.visible);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Placements, VisibilityPlacement,
+    ::testing::Values(Placement{"InFront", {0, 0, 10}, true},
+                      Placement{"FarCornerInside", {-60, 60, 90}, true},
+                      Placement{"Behind", {0, 0, -10}, false},
+                      Placement{"BehindCloseToEye", {0, 0, -1.2f}, false},
+                      Placement{"StraddlingNearPlane", {0, 0, 0.2f}, true},
+                      Placement{"LeftOutside", {-20, 0, 10}, false},
+                      Placement{"AboveOutside", {0, 30, 10}, false},
+                      Placement{"TouchingRightEdge", {10.6f, 0, 10}, true},
+                      Placement{"BeyondFarPlane", {0, 0, 101}, false},
+                      Placement{"StraddlingFarPlane", {0, 0, 100.4f}, true}),
+    [](const ::testing::TestParamInfo<Placement>& i) { return std::string(i.param.name); });
+
+TEST_F(VisibilityTest, DisabledInactiveMaskedAndMeshlessRenderersAreNotVisible) {
+    MeshRenderer* shown = Box("Shown", {0, 0, 10});
+    MeshRenderer* off = Box("Off", {1, 0, 10});
+    MeshRenderer* inactive = Box("Inactive", {2, 0, 10});
+    MeshRenderer* other = Box("OtherLayer", {3, 0, 10}, 5);
+    GameObject* bare = engine.CreateGameObject("NoMesh");
+    bare->transform().SetPosition(Vector3(0, 1, 10));
+    MeshRenderer* meshless = bare->AddComponent<MeshRenderer>();
+    Frames(1);
+    EXPECT_TRUE(off->isVisible());
+    EXPECT_TRUE(inactive->isVisible());
+    EXPECT_TRUE(other->isVisible());
+    EXPECT_FALSE(meshless->isVisible());
+
+    off->SetEnabled(false);
+    inactive->gameObject().SetActive(false);
+    cam->cullingMask = ~(1 << 5);
+    // Turned off during the frame: gone from the camera's list at once.
+    EXPECT_FALSE(off->isVisible());
+    EXPECT_FALSE(Listed(cam, off));
+    Frames(1);
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_FALSE(off->isVisible());
+    EXPECT_FALSE(inactive->isVisible());
+    EXPECT_FALSE(other->isVisible());
+    EXPECT_EQ(cam->visibleRenderers(), std::vector<Renderer*>{shown});
+
+    // A mesh given later makes the renderer drawable; losing the filter makes it undrawable.
+    bare->AddComponent<MeshFilter>()->mesh = box;
+    Frames(1);
+    EXPECT_TRUE(meshless->isVisible());
+    DestroyImmediate(bare->GetComponent<MeshFilter>());
+    Frames(1);
+    EXPECT_FALSE(meshless->isVisible());
+    EXPECT_FALSE(meshless->HasContent());
+
+    // A skinned body carries its own mesh.
+    GameObject* body = engine.CreateGameObject("Body");
+    body->transform().SetPosition(Vector3(0, -1, 10));
+    auto* skinned = body->AddComponent<SkinnedMeshRenderer>();
+    Frames(1);
+    EXPECT_FALSE(skinned->isVisible());
+    skinned->sharedMesh = Mesh::Shared(PrimitiveType::Capsule);
+    Frames(1);
+    EXPECT_TRUE(skinned->isVisible());
+    EXPECT_NEAR(skinned->bounds().size().y, 2.0f, 1e-4f);
+}
+
+TEST_F(VisibilityTest, FollowsMovesOfTheObjectItsParentTheMeshAndTheFarClip) {
+    GameObject* parent = engine.CreateGameObject("Parent");
+    MeshRenderer* r = Box("Child", {0, 0, 10});
+    r->transform().SetParent(&parent->transform());
+    Frames(1);
+    ASSERT_TRUE(r->isVisible());
+
+    parent->transform().SetPosition(Vector3(0, 0, -30));  // the child is now at z = -20
+    Frames(1);
+    EXPECT_FALSE(r->isVisible());
+    EXPECT_NEAR(r->bounds().center.z, -20, 1e-4f);
+
+    parent->transform().SetPosition(Vector3(0, 0, 60));  // z = 70
+    Frames(1);
+    EXPECT_TRUE(r->isVisible());
+    cam->farClipPlane = 50;
+    Frames(1);
+    EXPECT_FALSE(r->isVisible());
+    cam->farClipPlane = 100;
+
+    // A big mesh on the same filter reaches back into view from behind the far plane edge.
+    parent->transform().SetPosition(Vector3(0, 0, 95));  // z = 105, outside
+    Frames(1);
+    EXPECT_FALSE(r->isVisible());
+    PrimitiveParams big;
+    big.size = Vector3(20, 20, 20);
+    r->GetComponent<MeshFilter>()->mesh = Mesh::Shared(PrimitiveType::Box, big);
+    Frames(1);
+    EXPECT_TRUE(r->isVisible());
+    EXPECT_NEAR(r->bounds().size().x, 20, 1e-4f);
+
+    // Scale counts too.
+    r->transform().SetLocalScale(Vector3(0.01f, 0.01f, 0.01f));
+    Frames(1);
+    EXPECT_FALSE(r->isVisible());
+}
+
+TEST_F(VisibilityTest, EachCameraListsWhatItSeesAndVisibleMeansAnyCamera) {
+    GameObject* o = engine.CreateGameObject("Back");
+    o->transform().SetEulerAngles(Vector3(0, 180, 0));  // looks along -Z
+    Camera* back = o->AddComponent<Camera>();
+    MeshRenderer* front = Box("Front", {0, 0, 10});
+    MeshRenderer* rear = Box("Rear", {0, 0, -10});
+    Frames(1);
+    EXPECT_TRUE(front->isVisible());
+    EXPECT_TRUE(rear->isVisible());
+    EXPECT_EQ(cam->visibleRenderers(), std::vector<Renderer*>{front});
+    EXPECT_EQ(back->visibleRenderers(), std::vector<Renderer*>{rear});
+
+    back->SetEnabled(false);
+    Frames(1);
+    EXPECT_FALSE(rear->isVisible());
+    EXPECT_TRUE(back->visibleRenderers().empty());
+
+    cam->SetEnabled(false);
+    Frames(1);
+    EXPECT_FALSE(front->isVisible()) << "with no camera nothing is drawn";
+}
+
+TEST_F(VisibilityTest, DestroyedRenderersLeaveTheListsAndTheWorld) {
+    MeshRenderer* a = Box("A", {0, 0, 10});
+    MeshRenderer* b = Box("B", {1, 0, 10});
+    Frames(1);
+    ASSERT_EQ(cam->visibleRenderers().size(), 2u);
+    RenderWorld& world = RenderWorld::Of(engine);
+    EXPECT_EQ(world.Renderers().size(), 2u);
+    Destroy(&a->gameObject());
+    Frames(1);
+    EXPECT_EQ(world.Renderers().size(), 1u);
+    EXPECT_EQ(cam->visibleRenderers(), std::vector<Renderer*>{b});
+    // Destroyed at the end of a frame, after the pass: the list no longer holds it either.
+    Destroy(&b->gameObject());
+    Frames(1);
+    EXPECT_TRUE(cam->visibleRenderers().empty());
+    EXPECT_TRUE(world.Renderers().empty());
+}
+
+TEST_F(VisibilityTest, FrustumPlanesFaceInwards) {
+    Plane planes[6];
+    cam->transform().SetPosition(Vector3(5, 5, 5));
+    cam->transform().SetEulerAngles(Vector3(45, 30, 0));
+    GeometryUtility::CalculateFrustumPlanes(*cam, planes);
+    Vector3 inside = cam->ViewportToWorldPoint(Vector3(0.5f, 0.5f, 20));
+    for (const Plane& p : planes) EXPECT_GT(p.GetDistanceToPoint(inside), 0.0f);
+    // A point just beyond each edge of the viewport is outside exactly one side plane.
+    const Vector3 outsideSamples[4] = {{-0.01f, 0.5f, 20}, {1.01f, 0.5f, 20}, {0.5f, -0.01f, 20}, {0.5f, 1.01f, 20}};
+    for (int i = 0; i < 4; ++i) {
+        Vector3 p = cam->ViewportToWorldPoint(outsideSamples[i]);
+        EXPECT_LT(planes[i].GetDistanceToPoint(p), 0.0f) << "plane " << i;
+    }
+    EXPECT_LT(planes[4].GetDistanceToPoint(cam->ViewportToWorldPoint(Vector3(0.5f, 0.5f, 0.4f))), 0.0f);
+    EXPECT_LT(planes[5].GetDistanceToPoint(cam->ViewportToWorldPoint(Vector3(0.5f, 0.5f, 100.5f))), 0.0f);
+}
+
+}  // namespace

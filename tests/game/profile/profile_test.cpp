@@ -1,0 +1,307 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <stdexcept>
+
+#include "engine/core/Debug.h"
+#include "game/GameSettings.h"
+#include "game/profile/PlayerDataJson.h"
+#include "tests/game/profile/ProfileTestSupport.h"
+
+using profiletest::ProfileTest;
+using Mode = GameSettings::GameMode;
+
+namespace {
+
+const std::string kZeroTriggers = "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=";
+
+// A fresh profile after its first mode read (which repairs playMode 0 to Classic and saves).
+const std::string kFreshStored =
+    "{\"nickname\":\"Player\",\"level\":1,\"expirience\":0,\"gamesPlayed\":0,\"AvatarID\":0,\"hasUserConsent\":false,"
+    "\"currency\":0,\"playLevelCount\":0,\"passedLevel\":0,\"firstPlace\":0,\"firstSecondThirdPlace\":0,"
+    "\"justPassedfirstSecondThirdPlace\":false,\"distance\":0.0,\"eatBuilding\":0,\"eatEnemyAtOnce\":0,\"eatEnemy\":0,"
+    "\"adsAvatars\":null,\"lastLoadedLevel\":2,\"speedMultiply\":0,\"foodPointMultiply\":0,\"currencyMultiply\":0,"
+    "\"avatarReceived\":null,\"rated\":false,\"lastRateTime\":\"0001-01-01T00:00:00\",\"rateOfferedNum\":0,"
+    "\"gameplayTime\":0.0,\"gameStartTime\":\"0001-01-01T00:00:00\",\"seedForRandom\":\"2024-03-05T12:00:00.5Z\","
+    "\"vibration\":true,\"sound\":true,\"startBigger\":false,\"playMode\":1,\"triggers\":\"" +
+    kZeroTriggers + "\"}";
+
+void ExpectFresh(const PlayerData& pd) {
+    EXPECT_EQ(pd.nickname, "Player");
+    EXPECT_EQ(pd.level, 1);
+    EXPECT_EQ(pd.lastLoadedLevel, 2);
+    EXPECT_TRUE(pd.sound);
+    EXPECT_TRUE(pd.vibration);
+    ASSERT_TRUE(pd.triggers.has_value());
+    EXPECT_EQ(*pd.triggers, std::vector<uint8_t>(32, 0));
+}
+
+TEST_F(ProfileTest, MissingKeyGivesFreshProfileSavedOnFirstModeRead) {
+    engine::LogCapture log;
+    PlayerData& pd = Persistent::PlayerData();
+    ExpectFresh(pd);
+    EXPECT_EQ(log.Count("Create Default profile"), 1u);
+    EXPECT_FALSE(engine::Prefs::HasKey(Persistent::key)) << "creating the profile does not save it";
+
+    EXPECT_EQ(pd.GetPlayMode(), Mode::Classic);
+    EXPECT_EQ(Stored(), kFreshStored);
+    EXPECT_EQ(log.Count("Save data"), 1u);
+    EXPECT_EQ(&Persistent::PlayerData(), &pd) << "one shared record";
+}
+
+TEST_F(ProfileTest, EmptyObjectKeepsConstructionValues) {
+    Store("{}");
+    engine::LogCapture log;
+    const PlayerData& pd = Persistent::PlayerData();
+    EXPECT_FALSE(pd.nickname.has_value());
+    EXPECT_EQ(pd.level, 0);
+    EXPECT_EQ(pd.lastLoadedLevel, 0);
+    EXPECT_TRUE(pd.sound);
+    EXPECT_TRUE(pd.vibration);
+    EXPECT_EQ(pd.triggers, std::vector<uint8_t>(32, 0)) << "repaired";
+    EXPECT_EQ(pd.seedForRandom, profiletest::PinnedNow());
+    EXPECT_FALSE(log.Contains("Create Default profile"));
+    EXPECT_EQ(PlayerDataToJson(pd).find("\"nickname\":null"), 1u);
+}
+
+TEST_F(ProfileTest, UnreadableStoreGivesFreshProfileAndKeepsTheTextAside) {
+    const std::string truncated = kFreshStored.substr(0, kFreshStored.size() / 2);
+    const std::string cases[] = {
+        "not json at all",
+        "{\"nickname\":\"Bob\",\"level\":\"three\"}",  // text where a number belongs
+        "{\"currency\":12.5}",
+        "{\"sound\":1}",
+        "{\"lastRateTime\":\"yesterday\"}",
+        "{\"triggers\":\"***\"}",
+        "{\"adsAvatars\":[null]}",
+        "{\"level\":4294967296}",
+        truncated,
+        "[1,2]",
+        "null",
+        "",
+    };
+    const std::string backupKey = std::string(Persistent::unreadableKeyPrefix) + ".2024-03-05T12:00:00.5Z";
+    for (const std::string& damaged : cases) {
+        SCOPED_TRACE(damaged);
+        engine::Prefs::SetStore(std::make_unique<engine::MemoryStore>());
+        Persistent::Reset();
+        Store(damaged);
+        engine::LogCapture log;
+        PlayerData& pd = Persistent::PlayerData();
+        ExpectFresh(pd);
+        EXPECT_EQ(log.Count("Create Default profile"), 1u);
+        EXPECT_EQ(log.Count(backupKey), 1u) << "logged once";
+        EXPECT_EQ(engine::Prefs::GetString(backupKey), damaged);
+        EXPECT_EQ(Stored(), damaged) << "the main key is untouched until a save";
+
+        pd.currency = 7;
+        Persistent::Save();
+        EXPECT_NE(Stored().find("\"currency\":7"), std::string::npos);
+        EXPECT_EQ(engine::Prefs::GetString(backupKey), damaged) << "the copy outlives the save";
+    }
+}
+
+TEST_F(ProfileTest, ReadingMatchesKeysWithoutCaseAndIgnoresUnknownOnes) {
+    Store("{\"NICKNAME\":\"Bob\",\"Currency\":5,\"somethingElse\":[1,{}],\"avatarid\":3,"
+          "\"ADSAVATARS\":[{\"AVATARID\":5,\"VIEWEDADS\":2,\"extra\":true}],\"Distance\":2,\"level\":5.0}");
+    const PlayerData& pd = Persistent::PlayerData();
+    EXPECT_EQ(pd.nickname, "Bob");
+    EXPECT_EQ(pd.currency, 5);
+    EXPECT_EQ(pd.AvatarID, 3);
+    EXPECT_EQ(pd.level, 5);
+    EXPECT_FLOAT_EQ(pd.distance, 2.0f);
+    ASSERT_TRUE(pd.adsAvatars.has_value());
+    ASSERT_EQ(pd.adsAvatars->size(), 1u);
+    EXPECT_EQ((*pd.adsAvatars)[0].avatarID(), 5);
+    EXPECT_EQ((*pd.adsAvatars)[0].viewedAds, 2);
+    EXPECT_EQ(pd.lastLoadedLevel, 0) << "missing keys keep construction values";
+}
+
+TEST_F(ProfileTest, AdsEntryIsStoredCountFirstAndReadsBack) {
+    PlayerData pd;
+    pd.adsAvatars.emplace();
+    AdsAvatar entry(5);
+    entry.viewedAds = 2;
+    pd.adsAvatars->push_back(entry);
+    const std::string text = PlayerDataToJson(pd);
+    EXPECT_NE(text.find("\"adsAvatars\":[{\"viewedAds\":2,\"avatarID\":5}],\"lastLoadedLevel\":0,"), std::string::npos)
+        << text;
+    auto back = PlayerDataFromJson(text);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->adsAvatars, pd.adsAvatars);
+}
+
+TEST_F(ProfileTest, FullRecordRoundTripsByteForByte) {
+    PlayerData pd = PlayerData();
+    pd.nickname = "Ярик \"quoted\"\n";
+    pd.level = 3;
+    pd.expirience = -4;
+    pd.AvatarID = 12;
+    pd.hasUserConsent = true;
+    pd.currency = std::numeric_limits<int32_t>::max();
+    pd.distance = 1234.5677f;
+    pd.gameplayTime = 0.1f;
+    pd.adsAvatars = std::vector<AdsAvatar>{AdsAvatar(4), AdsAvatar(9)};
+    (*pd.adsAvatars)[1].viewedAds = 3;
+    pd.avatarReceived = std::vector<int32_t>{3, 1, 2};
+    pd.lastRateTime = Zelvo::DateTime(2023, 12, 31, 23, 59, 58, 125, Zelvo::DateTimeKind::Local, 180);
+    pd.gameStartTime = Zelvo::DateTime(2020, 2, 29, 1, 2, 3, 0, Zelvo::DateTimeKind::Utc);
+    pd.seedForRandom = Zelvo::DateTime(638'000'000'000'000'001LL, Zelvo::DateTimeKind::Utc);
+    pd.vibration = false;
+    pd.playMode = 2;
+    pd.triggers = std::vector<uint8_t>(33, 0);
+    (*pd.triggers)[0] = 1;
+    (*pd.triggers)[32] = 255;
+
+    const std::string text = PlayerDataToJson(pd);
+    EXPECT_NE(text.find("\"distance\":1234.5677,"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"gameplayTime\":0.1,"), std::string::npos);
+    EXPECT_NE(text.find("\"lastRateTime\":\"2023-12-31T23:59:58.125+03:00\""), std::string::npos);
+    EXPECT_NE(text.find("\"gameStartTime\":\"2020-02-29T01:02:03Z\""), std::string::npos);
+    EXPECT_NE(text.find("\"seedForRandom\":\"2022-09-28T22:13:20.0000001Z\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"avatarReceived\":[3,1,2]"), std::string::npos);
+    auto back = PlayerDataFromJson(text);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(*back, pd);
+    EXPECT_EQ(PlayerDataToJson(*back), text);
+}
+
+TEST_F(ProfileTest, DatesOfAFreshRecord) {
+    const std::string text = PlayerDataToJson(PlayerData());
+    EXPECT_NE(text.find("\"seedForRandom\":\"2024-03-05T12:00:00.5Z\""), std::string::npos);
+    EXPECT_NE(text.find("\"lastRateTime\":\"0001-01-01T00:00:00\""), std::string::npos);
+}
+
+TEST_F(ProfileTest, ShortTriggersAreReplaced) {
+    Store("{\"triggers\":\"AQEB\"}");  // three set flags: too short, so they are lost
+    const PlayerData& pd = Persistent::PlayerData();
+    EXPECT_EQ(pd.triggers, std::vector<uint8_t>(32, 0));
+    EXPECT_FALSE(pd.Triggered(TriggerType::None));
+    auto numbers = PlayerDataFromJson("{\"triggers\":[1,2,255]}");
+    ASSERT_TRUE(numbers.has_value()) << "a byte array may also be written as numbers";
+    EXPECT_EQ(numbers->triggers, (std::vector<uint8_t>{1, 2, 255}));
+    EXPECT_FALSE(PlayerDataFromJson("{\"triggers\":[256]}").has_value());
+}
+
+TEST_F(ProfileTest, TriggersAreUsedOnce) {
+    PlayerData& pd = Persistent::PlayerData();
+    EXPECT_FALSE(pd.Triggered(TriggerType::None));
+    pd.UseTrigger(TriggerType::None);
+    EXPECT_TRUE(pd.Triggered(TriggerType::None));
+    EXPECT_NE(PlayerDataToJson(pd).find("\"triggers\":\"AQAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=\""), std::string::npos);
+}
+
+TEST_F(ProfileTest, InvalidStoredModeIsRepairedAndSaved) {
+    const std::pair<int, Mode> cases[] = {{7, Mode::Deathmatch}, {4, Mode::Deathmatch}, {-2, Mode::Classic},
+                                          {0, Mode::Classic},    {2, Mode::EatAll}};
+    for (const auto& [stored, expected] : cases) {
+        SCOPED_TRACE(stored);
+        Persistent::Reset();
+        const std::string text = "{\"playMode\":" + std::to_string(stored) + "}";
+        Store(text);
+        engine::LogCapture log;
+        EXPECT_EQ(Persistent::PlayerData().GetPlayMode(), expected);
+        const bool repaired = stored < 1 || stored > 3;
+        EXPECT_EQ(log.Count("Save data"), repaired ? 1u : 0u);
+        if (repaired) {
+            EXPECT_NE(Stored().find("\"playMode\":" + std::to_string(static_cast<int>(expected)) + ",\"triggers\""),
+                      std::string::npos);
+        } else {
+            EXPECT_EQ(Stored(), text);
+        }
+    }
+}
+
+TEST_F(ProfileTest, SetPlayModeStoresThenValidates) {
+    PlayerData& pd = Persistent::PlayerData();
+    pd.SetPlayMode(Mode::EatAll);
+    EXPECT_EQ(pd.playMode, 2);
+    pd.SetPlayMode(Mode::last);
+    EXPECT_EQ(pd.playMode, 3);
+    EXPECT_NE(Stored().find("\"playMode\":3"), std::string::npos);
+}
+
+TEST_F(ProfileTest, SaveBeforeFirstAccessDoesNothing) {
+    engine::LogCapture log;
+    Persistent::Save();
+    EXPECT_FALSE(engine::Prefs::HasKey(Persistent::key));
+    EXPECT_FALSE(log.Contains("Save data"));
+    EXPECT_FALSE(Persistent::Initialized());
+}
+
+TEST(PlayerDataCurrency, AddAndSubtract) {
+    PlayerData pd;
+    pd.currency = 100;
+    EXPECT_TRUE(pd.TrySubtractCurrency(-30));
+    EXPECT_EQ(pd.currency, 70);
+    pd.currency = 100;
+    EXPECT_FALSE(pd.TrySubtractCurrency(101));
+    EXPECT_EQ(pd.currency, 100);
+    EXPECT_TRUE(pd.TrySubtractCurrency(100));
+    EXPECT_EQ(pd.currency, 0);
+
+    EXPECT_TRUE(pd.TryAddCurrency(0));
+    EXPECT_EQ(pd.currency, 0);
+    try {
+        pd.TryAddCurrency(-1);
+        ADD_FAILURE() << "a negative amount must fail";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_STREQ(e.what(), "Wrong value");
+    }
+    EXPECT_EQ(pd.currency, 0);
+}
+
+TEST(PlayerDataCurrency, LimitsDoNotOverflow) {
+    constexpr int32_t max = std::numeric_limits<int32_t>::max();
+    PlayerData pd;
+    pd.currency = max - 5;
+    EXPECT_TRUE(pd.TryAddCurrency(10));
+    EXPECT_EQ(pd.currency, max);
+    EXPECT_TRUE(pd.TryAddCurrency(max));
+    EXPECT_EQ(pd.currency, max);
+    EXPECT_FALSE(pd.TrySubtractCurrency(std::numeric_limits<int32_t>::min()));
+    EXPECT_EQ(pd.currency, max);
+    EXPECT_TRUE(pd.TrySubtractCurrency(-max));
+    EXPECT_EQ(pd.currency, 0);
+}
+
+TEST(PlayerDataAds, CountCreatesAnEntryOnce) {
+    PlayerData pd;
+    EXPECT_EQ(pd.GetCountViewedAdsForAvatar(8), -1);
+    ASSERT_TRUE(pd.adsAvatars.has_value());
+    EXPECT_EQ(pd.adsAvatars->size(), 1u);
+    EXPECT_EQ(pd.GetCountViewedAdsForAvatar(8), 0);
+    pd.WatchedAdAvatar(8);
+    pd.WatchedAdAvatar(8);
+    pd.WatchedAdAvatar(99);  // no entry: nothing happens
+    EXPECT_EQ(pd.GetCountViewedAdsForAvatar(8), 2);
+    EXPECT_EQ(pd.adsAvatars->size(), 1u);
+}
+
+TEST(PlayerDataStats, EatenBuildingsAndOwnedAvatars) {
+    enum class Kind { Building = 0, Car = 1, Human = 2 };
+    PlayerData pd;
+    pd.AddEatenFoodByType(Kind::Building);
+    pd.AddEatenFoodByType(Kind::Car);
+    pd.AddEatenFoodByType(Kind::Human);
+    pd.AddEatenFoodByType(Kind::Building);
+    EXPECT_EQ(pd.eatBuilding, 2);
+
+    EXPECT_FALSE(pd.IsAvatarRecieved(1));
+    pd.avatarReceived = std::vector<int32_t>{4, 1};
+    EXPECT_TRUE(pd.IsAvatarRecieved(1));
+    EXPECT_FALSE(pd.IsAvatarRecieved(2));
+}
+
+TEST_F(ProfileTest, GameLevelAlternatesCities) {
+    PlayerData& pd = Persistent::PlayerData();
+    const std::pair<int, int> cases[] = {{0, 1}, {1, 2}, {2, 1}};
+    for (const auto& [last, next] : cases) {
+        pd.lastLoadedLevel = last;
+        EXPECT_EQ(GameLevel::Select(), next) << last;
+    }
+    EXPECT_EQ(GameSettings::GetPrice(0), 100);
+    EXPECT_EQ(GameSettings::GetPrice(19), 2000);
+}
+
+}  // namespace
