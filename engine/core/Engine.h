@@ -49,7 +49,7 @@ struct Scene {
 };
 
 // Builds a scene's objects into the engine (from a data file, or by code in tests).
-using SceneBuilder = std::function<void(class Engine&, const Scene&)>;
+using SceneBuilder = std::function<void(class Engine&, Scene&)>;
 
 class Engine {
 public:

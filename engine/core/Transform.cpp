@@ -34,6 +34,7 @@ void Transform::UpdateWorld() const {
         worldScale = localScl;
     }
     dirty = false;
+    inverseDirty = true;
 }
 
 void Transform::SetLocalPosition(const Vector3& p) {
@@ -81,10 +82,16 @@ void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
     SetRotation(q);
 }
 
-Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
+const Matrix4x4& Transform::worldToLocalMatrix() const {
     UpdateWorld();
-    return world.inverse().MultiplyPoint3x4(p);
+    if (inverseDirty) {
+        worldInverse = world.inverse();
+        inverseDirty = false;
+    }
+    return worldInverse;
 }
+
+Vector3 Transform::InverseTransformPoint(const Vector3& p) const { return worldToLocalMatrix().MultiplyPoint3x4(p); }
 
 void Transform::LookAt(const Vector3& worldPoint, const Vector3& worldUp) {
     Vector3 dir = worldPoint - position();

@@ -37,7 +37,7 @@ public:
     void SetForward(const Vector3& f) { SetRotation(Quaternion::LookRotation(f)); }
 
     const Matrix4x4& localToWorldMatrix() const;
-    Matrix4x4 worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
+    const Matrix4x4& worldToLocalMatrix() const;
 
     Vector3 TransformPoint(const Vector3& p) const { return localToWorldMatrix().MultiplyPoint3x4(p); }
     Vector3 InverseTransformPoint(const Vector3& p) const;
@@ -86,6 +86,8 @@ private:
 
     mutable bool dirty = true;
     mutable Matrix4x4 world = Matrix4x4::identity();
+    mutable Matrix4x4 worldInverse = Matrix4x4::identity();
+    mutable bool inverseDirty = true;
     mutable Quaternion worldRot = Quaternion::identity();
     mutable Vector3 worldScale = Vector3::one();
     uint64_t changes = 0;

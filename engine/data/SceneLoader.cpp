@@ -356,10 +356,7 @@ void DataLoader::InstallSceneResolver(Engine& engine) {
         }
         if (!std::filesystem::exists(file)) return nullptr;
         scene.path = file.string();
-        return [file](Engine& e, const Scene& s) {
-            Scene& active = const_cast<Scene&>(s);
-            DataLoader::BuildScene(e, file, active);
-        };
+        return [file](Engine& e, Scene& s) { DataLoader::BuildScene(e, file, s); };
     };
 }
 

@@ -18,10 +18,12 @@ uint64_t Hash(int32_t x, int32_t z) {
 SpatialGrid::SpatialGrid(float size) : cellSize(size), invCellSize(1.0f / size), table(64, -1) {}
 
 int32_t SpatialGrid::CellOf(float v) const {
-    float c = std::floor(v * invCellSize);
+    float c = v * invCellSize;
     // Keep absurd coordinates (a body falling forever) on the grid's edge instead of overflowing.
-    c = std::clamp(c, -1.0e6f, 1.0e6f);
-    return static_cast<int32_t>(c);
+    c = c < -1.0e6f ? -1.0e6f : (c > 1.0e6f ? 1.0e6f : c);
+    // Floor without a library call (this runs for every moving collider several times a step).
+    int32_t i = static_cast<int32_t>(c);
+    return i - (c < static_cast<float>(i) ? 1 : 0);
 }
 
 SpatialGrid::Range SpatialGrid::RangeOf(const Aabb& b) const {

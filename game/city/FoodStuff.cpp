@@ -90,5 +90,5 @@ void FoodStuff::Die() {
 }
 
 void FoodStuff::SetMaterial(const std::shared_ptr<engine::Material>& material) {
-    for (engine::Renderer* r : renderers) r->SetMaterial(material);
+    for (engine::Renderer* r : renderers) r->SetSharedMaterial(material);
 }

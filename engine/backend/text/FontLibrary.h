@@ -117,7 +117,8 @@ private:
     int FaceIndex(FontStyle style) const;
     const Metrics& MetricsFor(int face, int size);
     const Glyph* GlyphFor(int face, int size, char32_t cp);
-    bool Rasterise(int face, int size, unsigned glyphIndex, Glyph& g);
+    enum class RasterResult { Ok, NoRoom, Failed };
+    RasterResult Rasterise(int face, int size, unsigned glyphIndex, Glyph& g);
     bool Pack(int w, int h, int& x, int& y);
     bool SetSize(int face, int size);
 
@@ -128,6 +129,7 @@ private:
     std::unordered_map<uint64_t, Metrics> metrics;
     GlyphAtlas atlasData;
     int shelfX = 0, shelfY = 0, shelfH = 0;
+    bool wipeAllowed = true;
 
     // Scratch, reused between calls.
     std::vector<Item> items;

@@ -3,6 +3,7 @@
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/Resources.h"
 #include "engine/data/SceneLoader.h"
+#include "engine/data/Validation.h"
 #include "tests/support/Fixtures.h"
 
 using namespace engine;
@@ -63,11 +64,13 @@ protected:
     TempDir dir;
     std::filesystem::path oldRoot = Resources::Root();
     void SetUp() override {
+        LayerMask::SetLayers({{"Default", 0}, {"Ground", 6}});
         Resources::SetRoot(dir.path());
         DataLoader::ClearCache();
         DataLoader::InstallSceneResolver(engine);
     }
     void TearDown() override {
+        LoadProjectSettings(oldRoot);
         Resources::SetRoot(oldRoot);
         DataLoader::ClearCache();
     }
@@ -101,7 +104,6 @@ const char* kBall = R"({
 }  // namespace
 
 TEST_F(LoaderTest, BuildsObjectsFieldsReferencesAndTemplates) {
-    LayerMask::SetLayers({{"Default", 0}, {"Ground", 6}});
     dir.Write("scenes/Town.json", kScene);
     dir.Write("templates/ball.json", kBall);
     engine.LoadSceneNow("Town");

@@ -118,6 +118,15 @@ TEST(NicknameTableCheck, RejectsBadTables) {
 
 // The validator the build runs reports our files by name.
 TEST(DataValidator, ReportsOurFilesWithTheirPlace) {
+    // The validator loads the tree's layer names into the process; put the current ones back.
+    std::vector<std::pair<std::string, int>> layers;
+    for (int i = 0; i < 32; ++i)
+        if (std::string name = engine::LayerMask::LayerToName(i); !name.empty()) layers.emplace_back(name, i);
+    struct RestoreLayers {
+        std::vector<std::pair<std::string, int>>& layers;
+        ~RestoreLayers() { engine::LayerMask::SetLayers(layers); }
+    } restore{layers};
+
     testsupport::TempDir dir;
     dir.Write("layers.json", R"({"layers": {"Default": 0}})");
     dir.Write("JsonData/Loc_text.json", R"([{"Key": "BUY", "English": "Buy", "Russian": "Купить"}])");

@@ -1,0 +1,773 @@
+#include "engine/backend/gl/GlRenderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/core/Debug.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderWorld.h"
+#include "engine/render/Renderer.h"
+
+namespace engine::backend {
+
+namespace {
+
+constexpr int kKindCount = static_cast<int>(ShaderKind::Count);
+// How far toward the light, beyond the shadowed view, casters are still drawn into the map.
+constexpr float kCasterMargin = 80.0f;
+// The far plane fades into the background over this last fraction of the view depth.
+constexpr float kFarFadeFraction = 0.08f;
+// What the screen shows without any camera: the cameras' default background.
+constexpr Color kSky(0.66f, 0.82f, 0.94f, 1.0f);
+
+struct PropertyIds {
+    int slimeColor, shift, flatten, rimColor, m0, m2, add, shape;
+};
+const PropertyIds& Ids() {
+    static const PropertyIds ids{Material::PropertyToID("_SlimeColor"), Material::PropertyToID("_Shift"),
+                                 Material::PropertyToID("_Flatten"),    Material::PropertyToID("_RimColor"),
+                                 Material::PropertyToID("_M0"),         Material::PropertyToID("_M2"),
+                                 Material::PropertyToID("_Add"),        Material::PropertyToID("_Shape")};
+    return ids;
+}
+
+const Material& DefaultMaterial() {
+    static const Material m("Standard");
+    return m;
+}
+
+std::shared_ptr<const Mesh> SharedMeshOf(const Renderer& r) {
+    if (auto* s = dynamic_cast<const SkinnedMeshRenderer*>(&r)) return s->sharedMesh;
+    if (auto* f = r.gameObject().GetComponent<MeshFilter>()) return f->mesh;
+    return nullptr;
+}
+
+bool EqualsIgnoreCase(const std::string& a, const char* b) {
+    size_t n = std::strlen(b);
+    if (a.size() != n) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    return true;
+}
+
+const char* Defines(ShaderKind kind, bool depth) {
+    switch (kind) {
+        case ShaderKind::Standard: return depth ? "#define DEFORM 0\n" : "#define DEFORM 0\n#define LIGHTING 0\n#define ALPHA 0\n";
+        case ShaderKind::Unlit: return depth ? "#define DEFORM 0\n" : "#define DEFORM 0\n#define LIGHTING 2\n#define ALPHA 0\n";
+        case ShaderKind::SeeThrough: return depth ? "#define DEFORM 0\n" : "#define DEFORM 0\n#define LIGHTING 0\n#define ALPHA 1\n";
+        case ShaderKind::Slime: return depth ? "#define DEFORM 1\n" : "#define DEFORM 1\n#define LIGHTING 1\n#define ALPHA 0\n";
+        case ShaderKind::Bend: return depth ? "#define DEFORM 2\n" : "#define DEFORM 2\n#define LIGHTING 1\n#define ALPHA 0\n";
+        case ShaderKind::Count: break;
+    }
+    return "";
+}
+
+const char* KindName(ShaderKind kind) {
+    switch (kind) {
+        case ShaderKind::Standard: return "Standard";
+        case ShaderKind::Unlit: return "Unlit";
+        case ShaderKind::SeeThrough: return "SeeThrough";
+        case ShaderKind::Slime: return "Slime";
+        case ShaderKind::Bend: return "SlimeBend";
+        case ShaderKind::Count: break;
+    }
+    return "?";
+}
+
+void WriteMatrix(float* out, const Matrix4x4& m) { std::memcpy(out, m.data(), sizeof(float) * 16); }
+void WriteColor(float* out, const Color& c) { out[0] = c.r, out[1] = c.g, out[2] = c.b, out[3] = c.a; }
+
+}  // namespace
+
+struct GlRenderer::Program {
+    GLuint id = 0;
+    GLint viewProj = -1, yRange = -1, shift = -1, flatten = -1, m0 = -1, m2 = -1, add = -1;
+    GLint cameraPos = -1, cameraForward = -1, lightDir = -1, lightColor = -1, ambient = -1;
+    GLint shadowMatrix = -1, shadowMap = -1, shadowParams = -1;
+    GLint fog = -1, fogColor = -1, farFade = -1, farColor = -1, rimColor = -1;
+    GLint cameraRight = -1, cameraUp = -1, tint = -1, shape = -1;
+    uint64_t sceneStamp = 0;  // the pass whose scene uniforms are set
+
+    explicit Program(GLuint program) : id(program) {
+        auto at = [&](const char* name) { return glGetUniformLocation(id, name); };
+        viewProj = at("u_ViewProj");
+        yRange = at("u_YRange");
+        shift = at("u_Shift");
+        flatten = at("u_Flatten");
+        m0 = at("u_M0");
+        m2 = at("u_M2");
+        add = at("u_Add");
+        cameraPos = at("u_CameraPos");
+        cameraForward = at("u_CameraForward");
+        lightDir = at("u_LightDir");
+        lightColor = at("u_LightColor");
+        ambient = at("u_Ambient");
+        shadowMatrix = at("u_ShadowMatrix");
+        shadowMap = at("u_ShadowMap");
+        shadowParams = at("u_ShadowParams");
+        fog = at("u_Fog");
+        fogColor = at("u_FogColor");
+        farFade = at("u_FarFade");
+        farColor = at("u_FarColor");
+        rimColor = at("u_RimColor");
+        cameraRight = at("u_CameraRight");
+        cameraUp = at("u_CameraUp");
+        tint = at("u_Tint");
+        shape = at("u_Shape");
+        glUseProgram(id);
+        if (shadowMap >= 0) glUniform1i(shadowMap, 1);
+    }
+    ~Program() {
+        if (id) glDeleteProgram(id);
+    }
+};
+
+struct GlRenderer::GpuMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei indexCount = 0;
+    std::weak_ptr<const Mesh> source;
+    float minY = 0, maxY = 1;
+    uint64_t lastUsed = 0;
+    bool valid = false;
+
+    ~GpuMesh() {
+        if (vao) glDeleteVertexArrays(1, &vao);
+        if (vbo) glDeleteBuffers(1, &vbo);
+        if (ibo) glDeleteBuffers(1, &ibo);
+    }
+};
+
+struct GlRenderer::DrawItem {
+    GpuMesh* mesh;
+    const Material* material;
+    const Material* batchMaterial;  // null: the material only decides the instance colour
+    ShaderKind kind;
+    uint32_t instance;
+    float depth;
+};
+
+GlRenderer::GlRenderer(GlApi a) : api(a) {}
+
+GlRenderer::~GlRenderer() {
+    meshes.clear();
+    programs.clear();
+    particleProgram.reset();
+    if (instanceBuffer) glDeleteBuffers(1, &instanceBuffer);
+    if (particleVao) glDeleteVertexArrays(1, &particleVao);
+    if (particleCorners) glDeleteBuffers(1, &particleCorners);
+    if (particleBuffer) glDeleteBuffers(1, &particleBuffer);
+    if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+    if (shadowTexture) glDeleteTextures(1, &shadowTexture);
+}
+
+ShaderKind GlRenderer::KindOf(const std::string& name, bool* known) {
+    struct Alias {
+        const char* name;
+        ShaderKind kind;
+    };
+    static constexpr Alias kAliases[] = {
+        {"Standard", ShaderKind::Standard},     {"Lit", ShaderKind::Standard},
+        {"Diffuse", ShaderKind::Standard},      {"Unlit", ShaderKind::Unlit},
+        {"SeeThrough", ShaderKind::SeeThrough}, {"Transparent", ShaderKind::SeeThrough},
+        {"Slime", ShaderKind::Slime},           {"SlimeBend", ShaderKind::Bend},
+        {"TestSlimeBend", ShaderKind::Bend},
+    };
+    for (const Alias& a : kAliases)
+        if (EqualsIgnoreCase(name, a.name)) {
+            if (known) *known = true;
+            return a.kind;
+        }
+    if (known) *known = false;
+    return ShaderKind::Standard;
+}
+
+bool GlRenderer::Init(std::string& error) {
+    Ids();
+    if (!CompileAll(error)) return false;
+    glGenBuffers(1, &instanceBuffer);
+
+    // Particles: one quad, instanced per particle.
+    static const float corners[8] = {-1, -1, 1, -1, -1, 1, 1, 1};
+    glGenVertexArrays(1, &particleVao);
+    glBindVertexArray(particleVao);
+    glGenBuffers(1, &particleCorners);
+    glBindBuffer(GL_ARRAY_BUFFER, particleCorners);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glGenBuffers(1, &particleBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, particleBuffer);
+    glEnableVertexAttribArray(1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribDivisor(1, 1);
+    glVertexAttribDivisor(2, 1);
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    EnsureShadowTarget();
+    return true;
+}
+
+bool GlRenderer::CompileAll(std::string& error) {
+    programs.clear();
+    programs.resize(static_cast<size_t>(kKindCount * 2));
+    for (int k = 0; k < kKindCount; ++k) {
+        ShaderKind kind = static_cast<ShaderKind>(k);
+        GLuint colour = CompileProgram(api, KindName(kind), Defines(kind, false), shaders::kMeshVertex,
+                                       shaders::kMeshFragment, error);
+        if (!colour) return false;
+        programs[static_cast<size_t>(k)] = std::make_unique<Program>(colour);
+        GLuint depth = CompileProgram(api, KindName(kind), Defines(kind, true), shaders::kMeshVertex,
+                                      shaders::kDepthFragment, error);
+        if (!depth) return false;
+        programs[static_cast<size_t>(kKindCount + k)] = std::make_unique<Program>(depth);
+    }
+    GLuint particles = CompileProgram(api, "Particles", "", shaders::kParticleVertex, shaders::kParticleFragment, error);
+    if (!particles) return false;
+    particleProgram = std::make_unique<Program>(particles);
+    glUseProgram(0);
+    return true;
+}
+
+void GlRenderer::EnsureShadowTarget() {
+    const int size = std::clamp(shadowMapSize, 64, 8192);
+    if (shadowTexture && size == shadowSize) return;
+    if (!shadowTexture) glGenTextures(1, &shadowTexture);
+    if (!shadowFbo) glGenFramebuffers(1, &shadowFbo);
+    shadowSize = size;
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+// ---------------------------------------------------------------- meshes
+
+GlRenderer::GpuMesh* GlRenderer::MeshFor(const Renderer& r) {
+    const Mesh* mesh = r.drawnMesh();
+    if (!mesh) return nullptr;
+    auto it = meshes.find(mesh);
+    // A live weak reference means the mesh at this address is the one uploaded; an expired one
+    // means the address was reused by a new mesh.
+    if (it != meshes.end() && !it->second->source.expired()) {
+        it->second->lastUsed = frame;
+        return it->second->valid ? it->second.get() : nullptr;
+    }
+    std::shared_ptr<const Mesh> shared = SharedMeshOf(r);
+    if (shared.get() != mesh) return nullptr;
+    auto gpu = std::make_unique<GpuMesh>();
+    gpu->source = shared;
+    gpu->lastUsed = frame;
+    const size_t n = mesh->vertices.size();
+    bool ok = n > 0 && mesh->indices.size() >= 3;
+    for (uint32_t index : mesh->indices)
+        if (index >= n) {
+            ok = false;
+            break;
+        }
+    if (!ok) {
+        Debug::LogError("render: mesh '" + mesh->name + "' of '" + r.gameObject().name +
+                        "' has no triangles or an index past its vertices; it is not drawn");
+    } else {
+        std::vector<float> interleaved(n * 6);
+        const bool haveNormals = mesh->normals.size() == n;
+        float minY = mesh->vertices[0].y, maxY = minY;
+        for (size_t i = 0; i < n; ++i) {
+            const Vector3& p = mesh->vertices[i];
+            Vector3 nn = haveNormals ? mesh->normals[i] : Vector3(0, 1, 0);
+            float* v = &interleaved[i * 6];
+            v[0] = p.x, v[1] = p.y, v[2] = p.z, v[3] = nn.x, v[4] = nn.y, v[5] = nn.z;
+            minY = std::min(minY, p.y);
+            maxY = std::max(maxY, p.y);
+        }
+        gpu->minY = minY;
+        gpu->maxY = maxY > minY ? maxY : minY + 1;
+        glGenVertexArrays(1, &gpu->vao);
+        glBindVertexArray(gpu->vao);
+        glGenBuffers(1, &gpu->vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, gpu->vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(interleaved.size() * sizeof(float)), interleaved.data(),
+                     GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 24, nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<const void*>(12));
+        glGenBuffers(1, &gpu->ibo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu->ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(uint32_t)),
+                     mesh->indices.data(), GL_STATIC_DRAW);
+        for (GLuint a = 3; a <= 7; ++a) {
+            glEnableVertexAttribArray(a);
+            glVertexAttribDivisor(a, 1);
+        }
+        glBindVertexArray(0);
+        gpu->indexCount = static_cast<GLsizei>(mesh->indices.size());
+        gpu->valid = true;
+    }
+    GpuMesh* raw = gpu.get();
+    meshes[mesh] = std::move(gpu);
+    return raw->valid ? raw : nullptr;
+}
+
+void GlRenderer::SweepMeshes() {
+    // Meshes nobody holds any more, and meshes not drawn for a while that are still held (kept:
+    // they may come back into view) are left alone; only dead ones go.
+    for (auto it = meshes.begin(); it != meshes.end();) {
+        if (it->second->source.expired()) it = meshes.erase(it);
+        else ++it;
+    }
+}
+
+ShaderKind GlRenderer::KindFor(const Material* m) {
+    bool known = true;
+    ShaderKind kind = KindOf(m->shader, &known);
+    if (!known && std::find(warnedShaders.begin(), warnedShaders.end(), m->shader) == warnedShaders.end()) {
+        warnedShaders.push_back(m->shader);
+        Debug::LogWarning("render: unknown shader '" + m->shader + "' (material '" + m->name + "'); drawn as Standard");
+    }
+    if (kind == ShaderKind::Standard && m->IsTransparent()) kind = ShaderKind::SeeThrough;
+    return kind;
+}
+
+// ---------------------------------------------------------------- frame
+
+void GlRenderer::Render(Engine& engine, unsigned framebuffer, int width, int height, GlFrameStats& stats) {
+    ++frame;
+    if (frame % 300 == 0) SweepMeshes();
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(0, 0, width, height);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDisable(GL_SCISSOR_TEST);
+
+    RenderWorld* world = RenderWorld::Find(engine);
+    cameraOrder.clear();
+    if (world)
+        for (Camera* c : world->Cameras())
+            if (c->pixelWidth() > 0 && c->pixelHeight() > 0) cameraOrder.push_back(c);
+    std::stable_sort(cameraOrder.begin(), cameraOrder.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+
+    const Color sky = cameraOrder.empty() ? kSky : cameraOrder.front()->backgroundColor;
+    glClearColor(sky.r, sky.g, sky.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (cameraOrder.empty()) return;
+
+    // Scene constants.
+    const SceneRenderSettings& settings = world->scene;
+    ambient = settings.ambientLight;
+    fog = settings.fog;
+    fogColor = settings.fogColor;
+    fogStart = settings.fogStartDistance;
+    fogEnd = settings.fogEndDistance;
+    const Light* sun = nullptr;
+    for (const Light* l : world->Lights())
+        if (l->lightType == LightType::Directional) {
+            sun = l;
+            break;
+        }
+    if (sun) {
+        lightDir = sun->transform().forward().normalized();
+        lightColor = Vector3(sun->color.r, sun->color.g, sun->color.b) * sun->intensity;
+    } else {
+        lightDir = Vector3(0, -1, 0);
+        lightColor = Vector3::zero();
+    }
+
+    bool first = true;
+    for (Camera* camera : cameraOrder) {
+        stats.cameras++;
+        if (!first) {
+            glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+            glViewport(0, 0, width, height);
+            glDepthMask(GL_TRUE);
+            glClear(GL_DEPTH_BUFFER_BIT);
+        }
+        first = false;
+        const Transform& t = camera->transform();
+        PassCamera cam;
+        cam.viewProj = camera->projectionMatrix() * camera->worldToCameraMatrix();
+        cam.position = t.position();
+        cam.forward = t.forward();
+        cam.right = t.right();
+        cam.up = t.up();
+        cam.farClip = camera->farClipPlane;
+        cam.background = camera->backgroundColor;
+
+        // Shadows first (their own target), then the scene.
+        shadowMode = 0;
+        if (sun && sun->shadows != LightShadows::None) {
+            if (BuildShadow(*camera, *sun, *world, stats)) shadowMode = sun->shadows == LightShadows::Soft ? 2 : 1;
+            glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+            glViewport(0, 0, width, height);
+        }
+
+        CollectItems(camera->visibleRenderers(), cam);
+        current = &cam;
+        ++passStamp;
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(GL_CCW);
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, shadowTexture);
+        glActiveTexture(GL_TEXTURE0);
+        DrawItems(opaqueOrder, false, stats);
+        if (!transparentOrder.empty()) {
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+            DrawItems(transparentOrder, false, stats);
+        }
+        DrawParticles(camera->visibleRenderers(), cam, stats);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        current = nullptr;
+    }
+    glBindVertexArray(0);
+    glUseProgram(0);
+}
+
+void GlRenderer::CollectItems(const std::vector<Renderer*>& renderers, const PassCamera& cam) {
+    items.clear();
+    instances.clear();
+    opaqueOrder.clear();
+    transparentOrder.clear();
+    const PropertyIds& ids = Ids();
+    for (Renderer* r : renderers) {
+        if (r->IsParticleRenderer()) continue;
+        GpuMesh* mesh = MeshFor(*r);
+        if (!mesh) continue;
+        const Material* m = r->sharedMaterial().get();
+        if (!m) m = &DefaultMaterial();
+        const ShaderKind kind = KindFor(m);
+        Instance& inst = instances.emplace_back();
+        WriteMatrix(inst.model, r->transform().localToWorldMatrix());
+        Color c = m->color();
+        if ((kind == ShaderKind::Slime || kind == ShaderKind::Bend) && m->HasProperty(ids.slimeColor))
+            c = m->GetColor(ids.slimeColor);
+        WriteColor(inst.color, c);
+        DrawItem item;
+        item.mesh = mesh;
+        item.material = m;
+        item.batchMaterial = (kind == ShaderKind::Slime || kind == ShaderKind::Bend) ? m : nullptr;
+        item.kind = kind;
+        item.instance = static_cast<uint32_t>(instances.size() - 1);
+        item.depth = Vector3::Dot(r->bounds().center - cam.position, cam.forward);
+        const bool transparent = kind == ShaderKind::SeeThrough || m->IsTransparent();
+        (transparent ? transparentOrder : opaqueOrder).push_back(static_cast<uint32_t>(items.size()));
+        items.push_back(item);
+    }
+    std::sort(opaqueOrder.begin(), opaqueOrder.end(), [&](uint32_t a, uint32_t b) {
+        const DrawItem& x = items[a];
+        const DrawItem& y = items[b];
+        if (x.kind != y.kind) return x.kind < y.kind;
+        if (x.batchMaterial != y.batchMaterial) return std::less<const Material*>()(x.batchMaterial, y.batchMaterial);
+        if (x.mesh != y.mesh) return std::less<const GpuMesh*>()(x.mesh, y.mesh);
+        return a < b;
+    });
+    std::stable_sort(transparentOrder.begin(), transparentOrder.end(),
+                     [&](uint32_t a, uint32_t b) { return items[a].depth > items[b].depth; });
+}
+
+void GlRenderer::SetInstanceAttributes(uint32_t first) {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+    const GLsizei stride = sizeof(Instance);
+    const size_t base = static_cast<size_t>(first) * sizeof(Instance);
+    for (GLuint c = 0; c < 4; ++c)
+        glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(base + c * 16));
+    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(base + 64));
+}
+
+void GlRenderer::UseSceneUniforms(const Program& p, const PassCamera& cam) {
+    glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, cam.viewProj.data());
+    glUniform3f(p.cameraPos, cam.position.x, cam.position.y, cam.position.z);
+    glUniform3f(p.cameraForward, cam.forward.x, cam.forward.y, cam.forward.z);
+    glUniform3f(p.lightDir, lightDir.x, lightDir.y, lightDir.z);
+    glUniform3f(p.lightColor, lightColor.x, lightColor.y, lightColor.z);
+    glUniform3f(p.ambient, ambient.r, ambient.g, ambient.b);
+    glUniformMatrix4fv(p.shadowMatrix, 1, GL_FALSE, shadowMatrix.data());
+    glUniform3f(p.shadowParams, static_cast<float>(shadowMode), shadowTexel, shadowNormalOffset);
+    glUniform4f(p.fog, fog ? 1.0f : 0.0f, fogStart, fogEnd, 0.0f);
+    glUniform3f(p.fogColor, fogColor.r, fogColor.g, fogColor.b);
+    glUniform2f(p.farFade, cam.farClip * (1.0f - kFarFadeFraction), cam.farClip);
+    glUniform3f(p.farColor, cam.background.r, cam.background.g, cam.background.b);
+}
+
+void GlRenderer::SetMaterialUniforms(const Program& p, const DrawItem& item) {
+    const Material& m = *item.material;
+    const PropertyIds& ids = Ids();
+    glUniform2f(p.yRange, item.mesh->minY, item.mesh->maxY);
+    if (item.kind == ShaderKind::Slime) {
+        Vector4 s = m.GetVector(ids.shift);
+        glUniform4f(p.shift, s.x, s.y, s.z, 0.0f);
+        glUniform1f(p.flatten, m.HasProperty(ids.flatten) ? m.GetFloat(ids.flatten) : 0.5f);
+    } else if (item.kind == ShaderKind::Bend) {
+        Vector4 m0 = m.HasProperty(ids.m0) ? m.GetVector(ids.m0) : Vector4(1, 0, 0, 0);
+        Vector4 m2 = m.HasProperty(ids.m2) ? m.GetVector(ids.m2) : Vector4(0, 0, 1, 0);
+        Vector4 add = m.GetVector(ids.add);
+        glUniform4f(p.m0, m0.x, m0.y, m0.z, m0.w);
+        glUniform4f(p.m2, m2.x, m2.y, m2.z, m2.w);
+        glUniform4f(p.add, add.x, add.y, add.z, add.w);
+    }
+    if (p.rimColor >= 0) {
+        Color rim = m.HasProperty(ids.rimColor) ? m.GetColor(ids.rimColor) : Color(1, 1, 1, 0.55f);
+        glUniform4f(p.rimColor, rim.r, rim.g, rim.b, rim.a);
+    }
+}
+
+void GlRenderer::DrawItems(std::vector<uint32_t>& order, bool shadowPass, GlFrameStats& stats) {
+    if (order.empty()) return;
+    sorted.resize(order.size());
+    for (size_t i = 0; i < order.size(); ++i) sorted[i] = instances[items[order[i]].instance];
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+    const size_t bytes = sorted.size() * sizeof(Instance);
+    if (bytes > instanceCapacity) {
+        instanceCapacity = std::max(bytes, instanceCapacity * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity), nullptr, GL_STREAM_DRAW);
+    } else {
+        // Orphan the old storage so the driver need not wait for the previous pass.
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity), nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), sorted.data());
+
+    const Program* bound = nullptr;
+    size_t i = 0;
+    while (i < order.size()) {
+        const DrawItem& head = items[order[i]];
+        size_t j = i + 1;
+        while (j < order.size()) {
+            const DrawItem& next = items[order[j]];
+            if (next.kind != head.kind || next.batchMaterial != head.batchMaterial || next.mesh != head.mesh) break;
+            ++j;
+        }
+        Program& p = *programs[static_cast<size_t>(shadowPass ? kKindCount + static_cast<int>(head.kind)
+                                                                : static_cast<int>(head.kind))];
+        if (&p != bound) {
+            glUseProgram(p.id);
+            bound = &p;
+            if (p.sceneStamp != passStamp) {
+                p.sceneStamp = passStamp;
+                UseSceneUniforms(p, *current);
+            }
+        }
+        SetMaterialUniforms(p, head);
+        glBindVertexArray(head.mesh->vao);
+        SetInstanceAttributes(static_cast<uint32_t>(i));
+        glDrawElementsInstanced(GL_TRIANGLES, head.mesh->indexCount, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(j - i));
+        stats.drawCalls++;
+        if (shadowPass) {
+            stats.shadowDrawCalls++;
+        } else {
+            stats.instances += static_cast<int>(j - i);
+        }
+        i = j;
+    }
+}
+
+// ---------------------------------------------------------------- shadows
+
+bool GlRenderer::BuildShadow(const Camera& camera, const Light& light, RenderWorld& world, GlFrameStats& stats) {
+    EnsureShadowTarget();
+    // The part of the view that receives shadows, as a sphere (its size does not change as the
+    // camera turns, so the map does not shimmer).
+    const float nearD = camera.nearClipPlane;
+    const float farD = std::max(nearD + 0.01f, std::min(camera.farClipPlane, shadowDistance));
+    Vector3 points[8];
+    int k = 0;
+    for (float z : {nearD, farD})
+        for (int corner = 0; corner < 4; ++corner)
+            points[k++] = camera.ViewportToWorldPoint(Vector3(static_cast<float>(corner & 1), static_cast<float>(corner >> 1), z));
+    Vector3 center = Vector3::zero();
+    for (const Vector3& p : points) center += p;
+    center = center / 8.0f;
+    float radius = 0;
+    for (const Vector3& p : points) radius = std::max(radius, (p - center).magnitude());
+    radius = std::ceil(radius * 4.0f) / 4.0f;
+    if (!(radius > 0) || !std::isfinite(radius)) return false;
+
+    const Quaternion rot = light.transform().rotation();
+    const Vector3 right = rot * Vector3::right(), up = rot * Vector3::up(), fwd = rot * Vector3::forward();
+    const float texel = 2.0f * radius / static_cast<float>(shadowSize);
+    float cx = std::floor(Vector3::Dot(center, right) / texel) * texel;
+    float cy = std::floor(Vector3::Dot(center, up) / texel) * texel;
+    const float cz = Vector3::Dot(center, fwd);
+    const float zNear = cz - radius - kCasterMargin, zFar = cz + radius;
+
+    Matrix4x4 view = Matrix4x4::identity();
+    view.SetRow(0, Vector4(right.x, right.y, right.z, 0));
+    view.SetRow(1, Vector4(up.x, up.y, up.z, 0));
+    view.SetRow(2, Vector4(-fwd.x, -fwd.y, -fwd.z, 0));
+    const Matrix4x4 proj = Matrix4x4::Ortho(cx - radius, cx + radius, cy - radius, cy + radius, zNear, zFar);
+    const Matrix4x4 lightViewProj = proj * view;
+    const Matrix4x4 bias = Matrix4x4::Translate(Vector3(0.5f, 0.5f, 0.5f)) * Matrix4x4::Scale(Vector3(0.5f, 0.5f, 0.5f));
+    shadowMatrix = bias * lightViewProj;
+    shadowTexel = 1.0f / static_cast<float>(shadowSize);
+    shadowNormalOffset = texel * 1.5f;
+
+    // Casters: every enabled renderer inside the light's box, on a layer this camera sees.
+    items.clear();
+    instances.clear();
+    casterOrder.clear();
+    const uint32_t mask = static_cast<uint32_t>(camera.cullingMask);
+    const Vector3 absRight(std::fabs(right.x), std::fabs(right.y), std::fabs(right.z));
+    const Vector3 absUp(std::fabs(up.x), std::fabs(up.y), std::fabs(up.z));
+    const Vector3 absFwd(std::fabs(fwd.x), std::fabs(fwd.y), std::fabs(fwd.z));
+    for (Renderer* r : world.Renderers()) {
+        if (r->IsParticleRenderer()) continue;
+        const int layer = r->gameObject().layer;
+        if (mask != ~uint32_t(0) && (layer < 0 || layer > 31 || !(mask & (uint32_t(1) << layer)))) continue;
+        const Bounds b = r->bounds();
+        const float x = Vector3::Dot(b.center, right), ex = Vector3::Dot(b.extents, absRight);
+        if (x + ex < cx - radius || x - ex > cx + radius) continue;
+        const float y = Vector3::Dot(b.center, up), ey = Vector3::Dot(b.extents, absUp);
+        if (y + ey < cy - radius || y - ey > cy + radius) continue;
+        const float z = Vector3::Dot(b.center, fwd), ez = Vector3::Dot(b.extents, absFwd);
+        if (z + ez < zNear || z - ez > zFar) continue;
+        GpuMesh* mesh = MeshFor(*r);
+        if (!mesh) continue;
+        const Material* m = r->sharedMaterial().get();
+        if (!m) m = &DefaultMaterial();
+        ShaderKind kind = KindFor(m);
+        Instance& inst = instances.emplace_back();
+        WriteMatrix(inst.model, r->transform().localToWorldMatrix());
+        WriteColor(inst.color, Color::white());
+        // Only the deforming shaders need their own depth program; the rest share Standard's.
+        const bool deforms = kind == ShaderKind::Slime || kind == ShaderKind::Bend;
+        DrawItem item{mesh, m, deforms ? m : nullptr, deforms ? kind : ShaderKind::Standard,
+                      static_cast<uint32_t>(instances.size() - 1), 0.0f};
+        casterOrder.push_back(static_cast<uint32_t>(items.size()));
+        items.push_back(item);
+    }
+    std::sort(casterOrder.begin(), casterOrder.end(), [&](uint32_t a, uint32_t b) {
+        const DrawItem& x = items[a];
+        const DrawItem& y = items[b];
+        if (x.kind != y.kind) return x.kind < y.kind;
+        if (x.batchMaterial != y.batchMaterial) return std::less<const Material*>()(x.batchMaterial, y.batchMaterial);
+        if (x.mesh != y.mesh) return std::less<const GpuMesh*>()(x.mesh, y.mesh);
+        return a < b;
+    });
+    stats.shadowCasters += static_cast<int>(casterOrder.size());
+    stats.shadowPass = true;
+
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glViewport(0, 0, shadowSize, shadowSize);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    // The shadow texture must not be bound for sampling while it is being drawn into.
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+    PassCamera lightCam;
+    lightCam.viewProj = lightViewProj;
+    lightCam.position = center - fwd * (radius + kCasterMargin);
+    lightCam.forward = fwd;
+    lightCam.right = right;
+    lightCam.up = up;
+    lightCam.farClip = zFar - zNear;
+    current = &lightCam;
+    ++passStamp;
+    DrawItems(casterOrder, true, stats);
+    current = nullptr;
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    return true;
+}
+
+// ---------------------------------------------------------------- particles
+
+void GlRenderer::DrawParticles(const std::vector<Renderer*>& renderers, const PassCamera& cam, GlFrameStats& stats) {
+    particleData.clear();
+    struct SystemDraw {
+        const Material* material;
+        uint32_t first, count;
+    };
+    static thread_local std::vector<SystemDraw> draws;
+    draws.clear();
+    for (Renderer* r : renderers) {
+        if (!r->IsParticleRenderer()) continue;
+        auto* system = r->gameObject().GetComponent<ParticleSystem>();
+        if (!system || system->particleCount() == 0) continue;
+        const bool local = system->main.simulationSpace == ParticleSystemSimulationSpace::Local;
+        const Matrix4x4& toWorld = system->transform().localToWorldMatrix();
+        const uint32_t first = static_cast<uint32_t>(particleData.size() / 8);
+        for (const ParticleSystem::Particle& p : system->particles()) {
+            Vector3 pos = local ? toWorld.MultiplyPoint3x4(p.position) : p.position;
+            // Fade out over the last part of the life instead of popping.
+            const float life = p.lifetime > 0 ? p.age / p.lifetime : 1.0f;
+            const float fade = std::clamp((1.0f - life) / 0.3f, 0.0f, 1.0f);
+            const float v[8] = {pos.x, pos.y, pos.z, p.size, p.color.r, p.color.g, p.color.b, p.color.a * fade};
+            particleData.insert(particleData.end(), v, v + 8);
+        }
+        const Material* m = r->sharedMaterial().get();
+        draws.push_back(SystemDraw{m ? m : &DefaultMaterial(), first, static_cast<uint32_t>(particleData.size() / 8) - first});
+    }
+    if (draws.empty()) return;
+    glBindBuffer(GL_ARRAY_BUFFER, particleBuffer);
+    const size_t bytes = particleData.size() * sizeof(float);
+    if (bytes > particleCapacity) particleCapacity = std::max(bytes, particleCapacity * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleCapacity), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), particleData.data());
+
+    const Program& p = *particleProgram;
+    glUseProgram(p.id);
+    glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, cam.viewProj.data());
+    glUniform3f(p.cameraRight, cam.right.x, cam.right.y, cam.right.z);
+    glUniform3f(p.cameraUp, cam.up.x, cam.up.y, cam.up.z);
+    glUniform3f(p.cameraPos, cam.position.x, cam.position.y, cam.position.z);
+    glUniform3f(p.cameraForward, cam.forward.x, cam.forward.y, cam.forward.z);
+    glUniform4f(p.fog, fog ? 1.0f : 0.0f, fogStart, fogEnd, 0.0f);
+    glUniform3f(p.fogColor, fogColor.r, fogColor.g, fogColor.b);
+    glUniform2f(p.farFade, cam.farClip * (1.0f - kFarFadeFraction), cam.farClip);
+    glUniform3f(p.farColor, cam.background.r, cam.background.g, cam.background.b);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(particleVao);
+    const int shapeId = Ids().shape;
+    for (const SystemDraw& d : draws) {
+        const Color tint = d.material->color();
+        glUniform4f(p.tint, tint.r, tint.g, tint.b, tint.a);
+        glUniform1f(p.shape, d.material->GetFloat(shapeId));
+        const size_t base = static_cast<size_t>(d.first) * 8 * sizeof(float);
+        glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<const void*>(base));
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<const void*>(base + 16));
+        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(d.count));
+        stats.drawCalls++;
+        stats.particles += static_cast<int>(d.count);
+    }
+    glEnable(GL_CULL_FACE);
+}
+
+}  // namespace engine::backend
