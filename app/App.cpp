@@ -13,6 +13,9 @@
 #include "engine/device/Application.h"
 #include "engine/device/SystemInfo.h"
 #include "engine/navigation/NavMesh.h"
+#include "engine/ads/SimulatedAdNetwork.h"
+#include "game/services/AnalyticsSdk.h"
+#include "game/services/Metrics.h"
 #include "engine/storage/DataPaths.h"
 #include "engine/storage/KeyValueStore.h"
 
@@ -26,6 +29,8 @@ App::App(AppOptions o) : options(std::move(o)) {}
 
 App::~App() {
     engineInstance.reset();
+    // Flush analytics while logging still works, not during static destruction.
+    Zelvo::AnalyticsSdk::Install(nullptr);
     engine::Prefs::SetStore(nullptr);
 }
 
@@ -35,7 +40,13 @@ void App::Setup() {
 
     std::filesystem::path dataDir = options.dataDir.empty() ? engine::DefaultDataDir() : std::filesystem::path(options.dataDir);
     engine::EnsureDataDir(dataDir);
-    engine::Prefs::SetStore(engine::OpenSqliteStore(dataDir / "prefs.sqlite3"));
+    engine::Prefs::SetStore(engine::OpenSqliteStore(engine::PrefsFile(dataDir)));
+    Zelvo::Metrics::SetDataFolder(dataDir);
+
+    std::string adError;
+    auto adMode = engine::ParseAdMode(options.ads, adError);
+    if (!adMode) throw std::invalid_argument(adError);
+    engine::Ads::SetSdk(std::make_shared<engine::SimulatedAdNetwork>(*adMode));
 
     if (options.memoryMb > 0) engine::SystemInfo::SetSystemMemorySizeOverride(options.memoryMb);
     if (options.offline) engine::Application::SetInternetReachabilityOverride(engine::NetworkReachability::NotReachable);

@@ -57,6 +57,8 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, AppOptions& o
     auto* offline = cli.add_flag("--offline", o.offline, "act as if there were no internet connection");
     auto* online = cli.add_flag("--online", o.online, "act as if there were an internet connection");
     offline->excludes(online);
+    cli.add_option("--ads", o.ads, "what the simulated ad network does: fill, nofill, fail or cancel")
+        ->check(CLI::IsMember({"fill", "nofill", "fail", "cancel"}));
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {

@@ -30,6 +30,7 @@ struct AppOptions {
     int memoryMb = 0;           // 0: ask the system
     bool offline = false;       // pretend there is no internet connection
     bool online = false;        // pretend there is one
+    std::string ads = "fill";   // what the simulated ad network answers: fill|nofill|fail|cancel
 };
 
 // Parses argv. Returns an exit code when the program should stop now (help: 0, bad usage: 2),

@@ -43,6 +43,7 @@ constexpr uint32_t kTagKinematic = 1u << 6;
 constexpr uint32_t kTagAwake = 1u << 7;    // dynamic body, awake
 constexpr uint32_t kTagAsleep = 1u << 8;   // dynamic body, asleep
 bool LayerIn(uint32_t row, uint32_t tag) { return (row >> (tag & kTagLayer)) & 1u; }
+constexpr uint32_t kTagMoving = SpatialGrid::kMoving;  // kinematic and awake: bounds in liveBoxes
 
 uint64_t PairKey(uint32_t a, uint32_t b) {
     if (a > b) std::swap(a, b);
@@ -178,6 +179,7 @@ struct PhysicsWorld::Impl {
         bool trigger = false;
         bool partValid = false;  // `part` describes this collider as a solid part of its body
         bool guest = false;      // static collider whose stand-in is in Bullet
+        uint32_t gridTag = 0;    // the tag its grid entries carry
         WorldShape shape;
         Quaternion rotation;
         Aabb box;
@@ -268,6 +270,7 @@ struct PhysicsWorld::Impl {
     SpatialGrid triggerGrid{kCellSize};
 
     std::vector<ColliderSlot> colliders;
+    std::vector<Aabb> liveBoxes;  // by collider: current bounds, read for kTagMoving entries
     std::vector<uint32_t> freeColliders;
     std::vector<BodySlot> bodies;
     std::vector<uint32_t> freeBodies;
@@ -306,11 +309,17 @@ struct PhysicsWorld::Impl {
         uint32_t tag = static_cast<uint32_t>(s.layer) & kTagLayer;
         if (s.body == kNone) return tag | kTagStatic;
         const BodySlot& b = bodies[s.body];
-        return tag | (b.kinematic ? kTagKinematic : b.awake ? kTagAwake : kTagAsleep);
+        return tag | (b.kinematic ? kTagKinematic | kTagMoving : b.awake ? kTagAwake | kTagMoving : kTagAsleep);
     }
+    // Bounds of a grid entry, wherever they are kept.
+    const Aabb& BoxOf(const SpatialGrid::Entry& e) const { return (e.tag & kTagMoving) ? liveBoxes[e.id] : e.box; }
     void Retag(uint32_t cid) {
         ColliderSlot& s = colliders[cid];
-        GridOf(s).Retag(cid, TagOf(s), s.cells);
+        uint32_t tag = TagOf(s);
+        if (tag == s.gridTag) return;
+        // An entry that stops moving takes its bounds along.
+        GridOf(s).Place(cid, s.box, tag, s.cells, true);
+        s.gridTag = tag;
     }
     void RetagBody(uint32_t id) {
         for (uint32_t cid : bodies[id].colliders) Retag(cid);
@@ -355,7 +364,9 @@ struct PhysicsWorld::Impl {
         }
         b.awake = true;
         awake.push_back(id);
-        dynamics.AddToWorld(b.handle);
+        // A body whose shape is still to be built goes in once it is (ApplyBody): changing the
+        // shape of a body in Bullet's world means taking it out and back in.
+        if (!(b.dirty & kShape)) dynamics.AddToWorld(b.handle);
         dynamics.Wake(b.handle);
         RetagBody(id);
     }
@@ -430,7 +441,12 @@ struct PhysicsWorld::Impl {
             dynamics.SetDrag(b.handle, rb.dragValue, rb.angularDragValue, lastDt);
             dynamics.SetGravityEnabled(b.handle, rb.gravity);
         }
-        if (dirty & kShape) RebuildShape(id);
+        if (dirty & kShape) {
+            bool inWorld = dynamics.InWorld(b.handle);
+            if (inWorld) dynamics.RemoveFromWorld(b.handle);
+            RebuildShape(id);
+            if (inWorld || b.awake) dynamics.AddToWorld(b.handle);
+        }
         if (dirty & (kShape | kTeleport)) {
             Vector3 frame = b.pos + b.rot * b.com;
             if (b.kinematic) {
@@ -504,7 +520,10 @@ struct PhysicsWorld::Impl {
         s.volume = Volume(s.shape);
         if (trigger != s.trigger && s.cells.inserted) GridOf(s).Remove(cid, s.cells);
         s.trigger = trigger;
-        GridOf(s).Place(cid, s.box, TagOf(s), s.cells);
+        liveBoxes[cid] = s.box;
+        uint32_t tag = TagOf(s);
+        GridOf(s).Place(cid, s.box, tag, s.cells, tag != s.gridTag || !(tag & kTagMoving));
+        s.gridTag = tag;
 
         if (s.body != kNone) {
             BodySlot& b = bodies[s.body];
@@ -623,7 +642,7 @@ struct PhysicsWorld::Impl {
         const uint32_t row = matrix.Row(ms.layer);
         auto visit = [&](const SpatialGrid::Entry& e) {
             const uint32_t c = e.id;
-            if (c == m || !LayerIn(row, e.tag) || !ms.box.Overlaps(e.box)) return;
+            if (c == m || !LayerIn(row, e.tag) || !ms.box.Overlaps(BoxOf(e))) return;
             const ColliderSlot& cs = colliders[c];
             // A pair of two movers is handled once, from the one with the smaller id.
             if (cs.moverStep == step && c < m) return;
@@ -735,7 +754,8 @@ struct PhysicsWorld::Impl {
                 if (bodies[id].rb) MarkBodyDirty(id, kMass);
         }
 
-        // 1. What moved or changed since the last step.
+        // 1. What moved or changed since the last step: one load per collider, the only cost
+        // of a resting one.
         for (Watch& w : watches) {
             uint64_t now = w.transform->changeCount();
             if (now != w.last) {
@@ -833,7 +853,7 @@ struct PhysicsWorld::Impl {
         region = region.Expanded(0.1f + 2.0f * reach * dt);
         const uint32_t mask = b.mask;
         solidGrid.Query(region, [&](const SpatialGrid::Entry& e) {
-            if ((e.tag & kTagAwake) || !LayerIn(mask, e.tag) || !region.Overlaps(e.box)) return;
+            if ((e.tag & kTagAwake) || !LayerIn(mask, e.tag) || !region.Overlaps(BoxOf(e))) return;
             if (e.tag & kTagStatic) EnsureStaticGuest(e.id);
             else EnsureBodyGuest(colliders[e.id].body);
         });
@@ -923,6 +943,7 @@ struct PhysicsWorld::Impl {
         if (freeColliders.empty()) {
             id = static_cast<uint32_t>(colliders.size());
             colliders.emplace_back();
+            liveBoxes.emplace_back();
         } else {
             id = freeColliders.back();
             freeColliders.pop_back();

@@ -125,13 +125,14 @@ void SpatialGrid::ForEntries(uint32_t id, const Range& r, F&& f) {
                     }
 }
 
-void SpatialGrid::Place(uint32_t id, const Aabb& bounds, uint32_t tag, Range& range) {
+void SpatialGrid::Place(uint32_t id, const Aabb& bounds, uint32_t tag, Range& range, bool rewrite) {
     Range next = RangeOf(bounds);
     int64_t w = static_cast<int64_t>(next.x1) - next.x0 + 1, h = static_cast<int64_t>(next.z1) - next.z0 + 1;
     next.big = w * h > kBigCells;
     next.inserted = true;
     if (next.big) next.x0 = next.z0 = 0, next.x1 = next.z1 = -1;
     if (range.inserted && range == next) {
+        if (!rewrite) return;
         // Same cells: refresh what queries read.
         ForEntries(id, range, [&](Entry& e) {
             e.box = bounds;

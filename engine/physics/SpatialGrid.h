@@ -17,14 +17,17 @@ namespace engine::physics {
 
 class SpatialGrid {
 public:
-    // What a query sees of an item without touching the item itself: its bounds and a tag the
-    // owner chooses (layer, kind), so most candidates are turned down from the cell's memory.
+    // What a query sees of an item without touching the item itself: a tag the owner chooses
+    // (layer, kind) and, for items at rest, their bounds, so most candidates are turned down
+    // from the cell's own memory. Items tagged kMoving move every step: their entries keep no
+    // bounds (the owner keeps them), so moving within the same cells costs nothing here.
     struct Entry {
         uint32_t id;
         uint32_t tag;
         int32_t x0, z0;  // the item's first cell, to report it once per query
-        Aabb box;
+        Aabb box;        // not kept for kMoving items
     };
+    static constexpr uint32_t kMoving = 1u << 31;
 
     struct Range {
         int32_t x0 = 0, z0 = 0, x1 = -1, z1 = -1;
@@ -39,7 +42,8 @@ public:
 
     float CellSize() const { return cellSize; }
     // Puts the item where its bounds say (or moves it there); `range` is the item's own record.
-    void Place(uint32_t id, const Aabb& bounds, uint32_t tag, Range& range);
+    // `rewrite`: the tag changed, or the item keeps its bounds here and they changed.
+    void Place(uint32_t id, const Aabb& bounds, uint32_t tag, Range& range, bool rewrite);
     // Changes only the tag.
     void Retag(uint32_t id, uint32_t tag, const Range& range);
     void Remove(uint32_t id, Range& range);

@@ -14,20 +14,8 @@
 #include "game/city/FoodSlime.h"
 #include "game/profile/SlimeProgress.h"
 
-// TODO(movement): Move and Control are being written alongside. Until their headers exist the
-// slime's position is its root's and EndGame has no control to stop; drop these guards then.
-#if __has_include("game/avatar/Move.h")
-#include "game/avatar/Move.h"
-#define GLOOPOLIS_HAS_MOVE 1
-#else
-#define GLOOPOLIS_HAS_MOVE 0
-#endif
-#if __has_include("game/avatar/Control.h")
 #include "game/avatar/Control.h"
-#define GLOOPOLIS_HAS_CONTROL 1
-#else
-#define GLOOPOLIS_HAS_CONTROL 0
-#endif
+#include "game/avatar/Move.h"
 
 GLOOPOLIS_COMPONENT(Zelvo::Avatar::Slime, "Slime");
 
@@ -55,9 +43,7 @@ void Slime::SetUpSizeAndMove() {
     Size = GetAvatarComponent<Zelvo::Avatar::Size>();
     if (!Size) Missing(gameObject(), "no Size component in the avatar tree");
     Size->SetProperties(SlimeProgress, Level);
-#if GLOOPOLIS_HAS_MOVE
     Move = GetAvatarComponent<Zelvo::Avatar::Move>();
-#endif
 }
 
 void Slime::Initialize(const std::string& nickname, std::shared_ptr<const ::SlimeProgress> progress) {
@@ -108,13 +94,9 @@ void Slime::Enable() {
 void Slime::Disable() { active = false; }
 
 void Slime::EndGame() {
-#if GLOOPOLIS_HAS_CONTROL
     Control* control = GetAvatarComponent<Control>();
     if (!control) Missing(gameObject(), "EndGame needs a Control component (player input or AI)");
     control->StopGame();
-#else
-    // TODO(movement): stop the Control once it exists.
-#endif
 }
 
 void Slime::Feed(float value, FoodType type) {
@@ -177,9 +159,7 @@ float Slime::RealVolume() const {
 }
 
 engine::Vector3 Slime::position() const {
-#if GLOOPOLIS_HAS_MOVE
     if (Move) return Move->transform().position();
-#endif
     return transform().position();
 }
 

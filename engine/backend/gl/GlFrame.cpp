@@ -98,6 +98,13 @@ void GlFrame::Render(Engine& engine, unsigned framebuffer, int width, int height
     ui.Render(engine, framebuffer, width, height, stats);
 }
 
+void GlFrame::Blit(unsigned from, unsigned to, int width, int height) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, to);
+}
+
 RgbaImage GlFrame::ReadPixels(unsigned framebuffer, int width, int height) {
     RgbaImage image;
     if (width <= 0 || height <= 0) return image;

@@ -68,6 +68,9 @@ public:
     // Reads the colour of a framebuffer (0: the window's back buffer) back into memory.
     static RgbaImage ReadPixels(unsigned framebuffer, int width, int height);
 
+    // Copies the colour of one framebuffer to another of the same size (0: the window).
+    static void Blit(unsigned from, unsigned to, int width, int height);
+
     GlRenderer& Scene() { return scene; }
     GlUiRenderer& Interface() { return ui; }
     GlApi Api() const { return api; }

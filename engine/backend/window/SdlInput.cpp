@@ -158,7 +158,7 @@ bool SdlInput::Handle(const SDL_Event& e, InputState& input) {
         }
         case SDL_FINGERDOWN: {
             const Vector2 p = FromNormalized(e.tfinger.x, e.tfinger.y);
-            fingers.push_back(Finger{e.tfinger.fingerId, p});
+            fingers.push_back(TouchPoint{e.tfinger.fingerId, p});
             if (!hasPrimary && !mouseDown) {
                 if (finger.Active()) {
                     input.SetPointer(false, input.pointerPosition);
@@ -172,14 +172,14 @@ bool SdlInput::Handle(const SDL_Event& e, InputState& input) {
         }
         case SDL_FINGERMOTION: {
             const Vector2 p = FromNormalized(e.tfinger.x, e.tfinger.y);
-            for (Finger& f : fingers)
+            for (TouchPoint& f : fingers)
                 if (f.id == e.tfinger.fingerId) f.position = p;
             if (hasPrimary && e.tfinger.fingerId == primaryFinger) input.MovePointer(p);
             return true;
         }
         case SDL_FINGERUP: {
             const Vector2 p = FromNormalized(e.tfinger.x, e.tfinger.y);
-            std::erase_if(fingers, [&](const Finger& f) { return f.id == e.tfinger.fingerId; });
+            std::erase_if(fingers, [&](const TouchPoint& f) { return f.id == e.tfinger.fingerId; });
             if (hasPrimary && e.tfinger.fingerId == primaryFinger) {
                 hasPrimary = false;
                 input.SetPointer(false, p);

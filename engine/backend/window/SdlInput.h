@@ -67,7 +67,7 @@ public:
     const VirtualFinger& Finger() const { return finger; }
 
 private:
-    struct Finger {
+    struct TouchPoint {
         int64_t id;
         Vector2 position;
     };
@@ -78,7 +78,7 @@ private:
 
     int windowW = 1, windowH = 1, drawableW = 1, drawableH = 1;
     bool mouseDown = false;
-    std::vector<Finger> fingers;
+    std::vector<TouchPoint> fingers;
     int64_t primaryFinger = 0;
     bool hasPrimary = false;
     // Steering: arrows / WASD (up, down, left, right) and controller D-pad, stick axes -1..1.

@@ -249,3 +249,37 @@ TEST_F(PhysicsTest, RestingCrowdCostsNothingAndOnlyWhatIsTouchedWakes) {
     Steps(15);
     EXPECT_EQ(Stats().bulletBodies, 0u);
 }
+
+TEST_F(PhysicsTest, BodyWithChildCollidersFallsAsOneAndRestsOnAllOfThem) {
+    Floor();
+    // A bench: a plank on the root, two legs on children.
+    GameObject* root = Make("Bench", {0, 3, 0});
+    AddBox(root, {3, 0.2f, 1})->SetCenter({0, 1, 0});
+    Rigidbody* rb = AddBody(root);
+    for (float x : {-1.3f, 1.3f}) AddBox(Make("Leg", {x, 3.45f, 0}, 0, &root->transform()), {0.2f, 0.9f, 1});
+    ASSERT_LT(SettleAll(), 500);
+    EXPECT_TRUE(rb->IsSleeping());
+    // Legs 0.9 high under a plank centred 1 above the root: the root ends 0.45 - 0.45 = 0 above
+    // the floor (legs' centres at 0.45), level.
+    EXPECT_NEAR(root->transform().position().y, 0, 0.03f);
+    EXPECT_LT(TiltDegrees(root->transform()), 1);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({1.3f, 5, 0}, {0, -1, 0}, 10, Physics::AllLayers, hit));
+    EXPECT_NEAR(hit.point.y, 1.1f, 0.03f);  // the plank's top
+    ASSERT_TRUE(Physics::Raycast({1.3f, 0.5f, 2}, {0, 0, -1}, 10, Physics::AllLayers, hit));
+    EXPECT_EQ(hit.collider->gameObject().name, "Leg");
+    EXPECT_EQ(hit.rigidbody(), rb);
+}
+
+TEST_F(PhysicsTest, BodyWithoutCollidersStillFallsAndStopsWhenItsColliderComes) {
+    Floor();
+    GameObject* o = Make("Bare", {0, 5, 0});
+    Rigidbody* rb = AddBody(o);
+    Steps(10);
+    EXPECT_LT(o->transform().position().y, 4.9f);
+    EXPECT_LT(rb->velocity().y, -1);
+    o->transform().SetPosition({0, 2, 0});
+    AddSphere(o, 0.5f);
+    ASSERT_LT(SettleAll(), 500);
+    EXPECT_NEAR(o->transform().position().y, 0.5f, 0.03f);
+}

@@ -60,6 +60,15 @@ protected:
         return f;
     }
 
+    FoodStuff* Stuff(const char* name, const Vector3& at) {
+        engine::GameObject* o = engine::GameObject::Create(name);
+        o->transform().SetPosition(at);
+        o->AddComponent<engine::BoxCollider>()->SetSize(Vector3(1, 1, 1));
+        auto* f = o->AddComponent<FoodStuff>();
+        f->Initialize();
+        return f;
+    }
+
     // A food listed straight into chunk (x, z) of `f`.
     SizedFood* PutInto(Field& f, int x, int z, float size) {
         SizedFood* food = Put("Food" + std::to_string(x) + "_" + std::to_string(z), size, Vector3::zero());
@@ -108,46 +117,27 @@ TEST_F(FieldTest, PositionsMapToChunksWithTheBorderInsideAndTheMaxBorderClamped)
 }
 
 TEST_F(FieldTest, FillChunksBucketsInOrderLeavesOutsidersOutAndCopiesTheBorder) {
-    SizedFood* a = Put("A", 1, Vector3(-195, 0, -195));
-    SizedFood* b = Put("B", 1, Vector3(-191, 4, -199));  // same chunk (0, 0)
-    SizedFood* far = Put("Far", 1, Vector3(0, 0, 300));
-    SizedFood* c = Put("C", 1, Vector3(5, 0, 5));
-    field->FillChunks(std::vector<FoodStuff*>{});  // nothing to do
-    std::vector<engine::Ref<Food>> none;
-    for (SizedFood* f : {a, b, far, c}) {
-        field->FoodUpdateChunk(*f);
-        f->fieldBorder = field->border();
-    }
+    FoodStuff* a = Stuff("A", Vector3(-195, 0, -195));
+    FoodStuff* b = Stuff("B", Vector3(-191, 4, -199));  // same chunk (0, 0)
+    FoodStuff* gone = Stuff("Gone", Vector3(-192, 0, -192));
+    FoodStuff* outside = Stuff("Outside", Vector3(0, 0, 300));
+    FoodStuff* c = Stuff("C", Vector3(5, 0, 5));
+    std::vector<engine::Ref<FoodStuff>> list{a, b, gone, outside, c};
+    engine::DestroyImmediate(&gone->gameObject());
+    field->FillChunks(list);
+
     EXPECT_EQ(ChunkAt(0, 0)->GetFoodLess(10), Foods({a, b}));
     EXPECT_EQ(a->myChunk, ChunkAt(0, 0));
     EXPECT_EQ(c->myChunk, ChunkAt(20, 20));
-    EXPECT_EQ(far->myChunk, nullptr) << "a food outside the border stays in no chunk";
-    EXPECT_EQ(far->fieldBorder, field->border());
-}
-
-TEST_F(FieldTest, FillChunksTakesFoodStuffAndSkipsDestroyedEntries) {
-    auto make = [&](const char* name, const Vector3& at) {
-        engine::GameObject* o = engine::GameObject::Create(name);
-        o->transform().SetPosition(at);
-        o->AddComponent<engine::BoxCollider>()->SetSize(Vector3(1, 1, 1));
-        auto* f = o->AddComponent<FoodStuff>();
-        f->Initialize();
-        return f;
-    };
-    FoodStuff* kiosk = make("Kiosk", Vector3(12, 0, 12));
-    FoodStuff* gone = make("Gone", Vector3(12, 0, 13));
-    FoodStuff* outside = make("Outside", Vector3(-250, 0, 0));
-    std::vector<engine::Ref<FoodStuff>> list{kiosk, gone, outside};
-    engine::DestroyImmediate(&gone->gameObject());
-    field->FillChunks(list);
-    Chunk* chunk = ChunkAt(21, 21);
-    ASSERT_EQ(chunk->foodCount(), 1);
-    EXPECT_EQ(chunk->GetFood(0), kiosk);
-    EXPECT_EQ(chunk->GetFood(1), nullptr);
-    EXPECT_EQ(chunk->GetFood(-1), nullptr);
-    EXPECT_EQ(kiosk->fieldBorder, field->border());
-    EXPECT_EQ(outside->fieldBorder, field->border());
-    EXPECT_EQ(outside->myChunk, nullptr);
+    EXPECT_EQ(outside->myChunk, nullptr) << "a food outside the border stays in no chunk";
+    for (FoodStuff* f : {a, b, outside, c}) EXPECT_EQ(f->fieldBorder, field->border());
+    // Bucketing happens once: a food that moves later stays in its set-up chunk.
+    a->transform().SetPosition(Vector3(100, 0, 100));
+    EXPECT_EQ(ChunkAt(0, 0)->GetFoodLess(10), Foods({a, b}));
+    // The plain-pointer form does the same.
+    FoodStuff* d = Stuff("D", Vector3(-199, 0, -199));
+    field->FillChunks(std::vector<FoodStuff*>{d});
+    EXPECT_EQ(ChunkAt(0, 0)->GetFoodLess(10), Foods({a, b, d}));
 }
 
 TEST_F(FieldTest, GetFoodLessFiltersBySizeInListOrderAndClampsIndices) {
@@ -203,11 +193,9 @@ TEST_F(FieldTest, GetAnyFoodScansFromTheRandomStartAndWrapsAround) {
 
     SizedFood* in3 = PutInto(*f, 0, 3, 1);    // chunk 3
     SizedFood* in1 = PutInto(*f, 0, 1, 5);    // chunk 1: too big below 5
-    PutInto(*f, 3, 0, 9);                     // chunk 12: too big below 9
+    SizedFood* in12 = PutInto(*f, 3, 0, 9);   // chunk 12: too big below 9
     EXPECT_EQ(anyFood(2), in3) << "nothing from 10 on: wraps to 0 and finds chunk 3";
     EXPECT_EQ(anyFood(5), in1) << "after the wrap, the first chunk from 0 wins";
-    SizedFood* in12 = f->GetChunk(3, 0).GetFood(0);
-    ASSERT_NE(in12, nullptr);
     EXPECT_EQ(anyFood(9), in12) << "chunks from the start come first";
     SizedFood* in10 = PutInto(*f, 2, 2, 9);  // chunk 10, the start itself
     EXPECT_EQ(anyFood(9), in10);

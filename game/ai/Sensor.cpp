@@ -1,0 +1,61 @@
+#include "game/ai/Sensor.h"
+
+#include "engine/core/Core.h"
+#include "game/avatar/Slime.h"
+#include "game/battle/IBattleMembersInfo.h"
+#include "game/camera/AICamera.h"
+#include "game/common/Extension.h"
+
+namespace Zelvo::Avatar::AI {
+
+Sensor::Sensor(Slime& own, IBattleMembersInfo& members) : slime(own), membersInfo(members) {
+    aiCamera = slime.GetAvatarComponent<AICamera>();
+    if (!aiCamera)
+        engine::Debug::LogWarning("Sensor of '" + slime.gameObject().Path() + "': no AICamera, the bot sees nothing");
+    const size_t n = membersInfo.All().size();
+    seen.reserve(n);
+    dangerous.reserve(n);
+    weak.reserve(n);
+}
+
+void Sensor::Update() {
+    if (timer <= 0) {
+        timer = Extension::RandomRange(checkOutTimeRange);
+        Consider();
+        SendEvent();
+    } else {
+        timer -= engine::Time::deltaTime();
+    }
+}
+
+void Sensor::Consider() {
+    seen.clear();
+    dangerous.clear();
+    weak.clear();
+    if (!aiCamera) return;
+    const CameraMath::Corners4 view = CameraMath::CornerPointOnPlane(aiCamera->info);
+    for (Slime* other : membersInfo.All()) {
+        if (!other || other == &slime) continue;
+        if (!AICamera::IsSlimeInQuadrilateral(*other, view)) continue;
+        seen.push_back(other);
+        if (slime.Level < other->Level && AICamera::IsSlimeSeeOther(*other, slime)) dangerous.push_back(other);
+        if (other->Level < slime.Level) weak.push_back(other);
+    }
+}
+
+void Sensor::SendEvent() {
+    if (!dangerous.empty()) {
+        InDanger.Raise();
+        return;
+    }
+    if (!weak.empty()) InChanceToAttack.Raise();
+    InSave.Raise();
+}
+
+void Sensor::ClearEvent() {
+    InDanger.Clear();
+    InSave.Clear();
+    InChanceToAttack.Clear();
+}
+
+}  // namespace Zelvo::Avatar::AI

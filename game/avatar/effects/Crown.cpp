@@ -1,0 +1,25 @@
+#include "game/avatar/effects/Crown.h"
+
+#include "engine/core/Core.h"
+#include "engine/data/ComponentRegistry.h"
+#include "game/avatar/Slime.h"
+#include "game/avatar/effects/Shift.h"
+
+GLOOPOLIS_COMPONENT(Zelvo::Avatar::Crown, "Crown");
+
+namespace Zelvo::Avatar {
+
+void Crown::OnInitialized() {
+    slimeShift = slime->GetAvatarComponent<Shift>();
+    slime->OnUpdate.Add(this, &Crown::UpdatePosition);
+    slime->PlaceChanged.Add(this, &Crown::UpdatePlace);
+    gameObject().SetActive(false);
+}
+
+void Crown::UpdatePlace(int place) { gameObject().SetActive(place == 0); }
+
+void Crown::UpdatePosition() {
+    transform().SetPosition(slimeShift ? slimeShift->shiftPoint : slime->position());
+}
+
+}  // namespace Zelvo::Avatar

@@ -1,0 +1,77 @@
+#include "game/avatar/effects/Effects.h"
+
+#include <stdexcept>
+
+#include "engine/core/Core.h"
+#include "engine/data/ComponentRegistry.h"
+#include "engine/render/Material.h"
+#include "engine/render/ParticleSystem.h"
+#include "game/avatar/Move.h"
+#include "game/avatar/Slime.h"
+
+GLOOPOLIS_COMPONENT(Zelvo::Avatar::Effects, "Effects");
+
+namespace Zelvo::Avatar {
+
+void Effects::Describe(engine::FieldSet<Effects>& f) {
+    f.Field("slimeTrail", &Effects::slimeTrail);
+    f.Field("levelUp", &Effects::levelUp);
+    f.Field("die", &Effects::die);
+    f.Field("trailMaterial", &Effects::trailMaterial);
+}
+
+void Effects::Require() const {
+    auto missing = [this](const char* what) {
+        throw std::logic_error("Effects on '" + gameObject().Path() + "': " + what + " is not set");
+    };
+    if (!slimeTrail) missing("slimeTrail");
+    if (!levelUp) missing("levelUp");
+    if (!die) missing("die");
+    if (!trailMaterial) missing("trailMaterial");
+}
+
+void Effects::OnInitialized() {
+    Require();
+    slime->LevelChanged.Add(this, &Effects::PlayLevelUp);
+    slime->Resurected.Add(this, &Effects::Resurect);
+    slime->Died.Add(this, &Effects::PlayDie);
+    move = slime->Move;
+    dieLocalScale = die->transform().localScale();
+    dieLocalRotation = die->transform().localRotation();
+}
+
+std::shared_ptr<engine::Material> Effects::Tinted(const engine::Color& color) const {
+    std::shared_ptr<engine::Material> m = trailMaterial->Clone();
+    m->SetColor(engine::Color(color.r, color.g, color.b, trailMaterial->color().a));
+    return m;
+}
+
+void Effects::SetColor(const engine::Color& color) {
+    Require();
+    slimeTrail->main.startColor = color;
+    if (auto* r = slimeTrail->GetComponent<engine::ParticleSystemRenderer>()) r->SetMaterial(Tinted(color));
+    slimeTrail->Play();
+}
+
+void Effects::PlayLevelUp() { levelUp->Play(); }
+
+void Effects::PlayDie(Slime& dead) {
+    engine::ParticleSystem* splash = die.get();
+    if (!splash) return;
+    splash->transform().SetPosition(move ? move->transform().position() : dead.position());
+    splash->main.startColor = dead.color;
+    for (auto* r : splash->GetComponentsInChildren<engine::ParticleSystemRenderer>(true)) r->SetMaterial(Tinted(dead.color));
+    splash->transform().SetParent(nullptr, true);
+    splash->Play();
+}
+
+void Effects::Resurect(Slime&) {
+    engine::ParticleSystem* splash = die.get();
+    if (!splash) return;
+    splash->transform().SetParent(&transform(), false);
+    splash->transform().SetLocalPosition(engine::Vector3::zero());
+    splash->transform().SetLocalRotation(dieLocalRotation);
+    splash->transform().SetLocalScale(dieLocalScale);
+}
+
+}  // namespace Zelvo::Avatar

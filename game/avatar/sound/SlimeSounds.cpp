@@ -1,0 +1,120 @@
+#include "game/avatar/sound/SlimeSounds.h"
+
+#include <stdexcept>
+
+#include "engine/audio/Synth.h"
+
+namespace Zelvo::Avatar {
+
+namespace {
+
+using engine::synth::Adsr;
+using engine::synth::Mix;
+using engine::synth::NoiseBurst;
+using engine::synth::Tone;
+using engine::synth::Waveform;
+
+constexpr int kRate = 22050;
+
+// Pads a loop to exactly `length` seconds with silence, so it repeats in step.
+void PadTo(Mix& m, double length) {
+    Mix silence(kRate);
+    silence.Add(Tone{Waveform::Sine, 0, 0, 100, 0, 0.0f, {0, 0, 0, 0.001f}});
+    if (m.Length() < length) m.Add(silence, length - silence.Length(), 0.0f);
+}
+
+// One wet squelch: a dropping low tone under dark noise.
+void Squelch(Mix& m, double at, float pitch, uint32_t seed) {
+    m.Add(Tone{Waveform::Sine, at, 0.05, pitch, pitch * 0.4f, 0.7f, {0.004f, 0.04f, 0.5f, 0.08f}});
+    m.Add(Tone{Waveform::Triangle, at + 0.01, 0.03, pitch * 2.1f, pitch * 1.2f, 0.25f, {0.003f, 0.02f, 0.4f, 0.05f}});
+    m.Add(NoiseBurst{at, 0.04, 0.5f, {0.002f, 0.03f, 0.3f, 0.06f}, seed, 0.88f});
+}
+
+// One gulp: a quick rise then a drop, like a swallow.
+void Gulp(Mix& m, double at, float pitch) {
+    m.Add(Tone{Waveform::Sine, at, 0.05, pitch, pitch * 2.2f, 0.8f, {0.005f, 0.03f, 0.7f, 0.03f}});
+    m.Add(Tone{Waveform::Sine, at + 0.08, 0.06, pitch * 1.4f, pitch * 0.55f, 0.6f, {0.005f, 0.04f, 0.6f, 0.06f}});
+}
+
+engine::AudioClipPtr MoveLoop() {
+    Mix m(kRate);
+    Squelch(m, 0.01, 260, 11);
+    Squelch(m, 0.34, 220, 12);
+    PadTo(m, 0.66);
+    return m.Normalize(0.8f).ToClip(kMoveClip);
+}
+
+engine::AudioClipPtr GulpLoop() {
+    Mix m(kRate);
+    Gulp(m, 0.01, 170);
+    m.Add(NoiseBurst{0.02, 0.02, 0.2f, {0.001f, 0.01f, 0.2f, 0.03f}, 21, 0.7f});
+    Gulp(m, 0.26, 150);
+    PadTo(m, 0.5);
+    return m.Normalize(0.85f).ToClip(kGulpClip);
+}
+
+engine::AudioClipPtr Splat(int which) {
+    Mix m(kRate);
+    switch (which) {
+        case 0:  // short and wet
+            m.Add(NoiseBurst{0, 0.06, 0.9f, {0.001f, 0.05f, 0.4f, 0.15f}, 31, 0.8f});
+            m.Add(Tone{Waveform::Sine, 0, 0.05, 140, 45, 0.8f, {0.002f, 0.05f, 0.5f, 0.12f}});
+            break;
+        case 1:  // a double squish
+            m.Add(NoiseBurst{0, 0.05, 0.8f, {0.001f, 0.04f, 0.4f, 0.1f}, 32, 0.85f});
+            m.Add(Tone{Waveform::Sine, 0, 0.04, 180, 70, 0.7f, {0.002f, 0.04f, 0.5f, 0.08f}});
+            m.Add(NoiseBurst{0.13, 0.08, 0.7f, {0.002f, 0.06f, 0.3f, 0.2f}, 33, 0.9f});
+            m.Add(Tone{Waveform::Sine, 0.13, 0.06, 110, 40, 0.7f, {0.003f, 0.06f, 0.5f, 0.15f}});
+            break;
+        default:  // a bright splash with droplets
+            m.Add(NoiseBurst{0, 0.04, 0.9f, {0.001f, 0.03f, 0.3f, 0.1f}, 34, 0.6f});
+            m.Add(Tone{Waveform::Sine, 0, 0.03, 240, 90, 0.6f, {0.002f, 0.03f, 0.4f, 0.08f}});
+            for (int i = 0; i < 4; ++i)
+                m.Add(Tone{Waveform::Sine, 0.08 + 0.05 * i, 0.015, 900.0f + 130.0f * static_cast<float>(i % 3),
+                           500, 0.25f, {0.001f, 0.01f, 0.3f, 0.03f}});
+            break;
+    }
+    return m.Normalize(0.9f).ToClip(kSplatClips[which]);
+}
+
+engine::AudioClipPtr LevelUpPop() {
+    Mix m(kRate);
+    m.Add(Tone{Waveform::Sine, 0, 0.04, 350, 1300, 0.8f, {0.002f, 0.03f, 0.6f, 0.05f}});
+    const float notes[] = {660, 880, 1320};
+    for (int i = 0; i < 3; ++i)
+        m.Add(Tone{Waveform::Triangle, 0.07 + 0.07 * i, 0.06, notes[i], 0, 0.45f, {0.004f, 0.04f, 0.6f, 0.12f}});
+    return m.Normalize(0.85f).ToClip(kLevelUpClip);
+}
+
+engine::AudioClipPtr Click() {
+    Mix m(kRate);
+    m.Add(Tone{Waveform::Triangle, 0, 0.01, 1700, 1100, 0.7f, {0.001f, 0.008f, 0.3f, 0.03f}});
+    m.Add(NoiseBurst{0, 0.004, 0.3f, {0.0005f, 0.004f, 0.2f, 0.01f}, 41, 0.3f});
+    return m.Normalize(0.7f).ToClip(kClickClip);
+}
+
+const bool registeredAtStartUp = (RegisterSlimeSounds(), true);
+
+}  // namespace
+
+std::vector<std::string> SlimeSoundNames() {
+    return {kMoveClip, kGulpClip, kSplatClips[0], kSplatClips[1], kSplatClips[2], kLevelUpClip, kClickClip};
+}
+
+engine::AudioClipPtr SynthesiseSlimeSound(const std::string& name) {
+    if (name == kMoveClip) return MoveLoop();
+    if (name == kGulpClip) return GulpLoop();
+    for (int i = 0; i < 3; ++i)
+        if (name == kSplatClips[i]) return Splat(i);
+    if (name == kLevelUpClip) return LevelUpPop();
+    if (name == kClickClip) return Click();
+    throw std::invalid_argument("no synthesised sound is called '" + name + "'");
+}
+
+void RegisterSlimeSounds() {
+    (void)registeredAtStartUp;
+    for (const std::string& name : SlimeSoundNames())
+        engine::AudioClips::Add(name, [name] { return SynthesiseSlimeSound(name); });
+}
+
+}  // namespace Zelvo::Avatar

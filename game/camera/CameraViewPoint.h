@@ -1,0 +1,75 @@
+#pragma once
+// The battle camera rig. The root (this component) follows the player's moving body; the
+// battle camera, its child, sits behind the root along its own viewing axis at a distance
+// proportional to the slime's radius (`Coefficient` × radius), so the slime keeps its size on
+// screen as it grows. Both the follow and the zoom close 3 × frame time of the remaining gap
+// every frame. Each frame the camera's far clipping distance is fitted to the farthest ground
+// it can show.
+//
+// The same geometry is copied once for every bot (GetInfo): a virtual rig whose corner rays
+// give the bot's field of view on the ground (AICamera).
+//
+// The root must stay unrotated: the camera's world forward is used as a direction in the
+// root's local space.
+#include <optional>
+#include <string>
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/data/Fields.h"
+#include "engine/math/Vector3.h"
+#include "game/camera/CameraMath.h"
+#include "game/camera/CameraPointInfo.h"
+
+namespace engine {
+class Camera;
+class Transform;
+}  // namespace engine
+namespace Zelvo::Avatar {
+class Slime;
+class Size;
+class Move;
+}  // namespace Zelvo::Avatar
+
+class CameraViewPoint : public engine::Component {
+public:
+    // ---- scene data
+    engine::Camera* camera = nullptr;  // the battle camera, a child of this object
+
+    // ---- set by Init
+    engine::Ref<engine::Transform> target;  // the player's moving body
+    engine::Ref<Zelvo::Avatar::Move> move;
+    engine::Ref<Zelvo::Avatar::Size> size;
+    engine::Transform* cameraTransform = nullptr;
+    std::optional<CameraMath> cameraMath;
+
+    // Camera distance from the rig root divided by the slime radius; shared by the player's
+    // camera and every bot rig. 1 until the first Init.
+    static float Coefficient() { return coefficient; }
+    static void SetCoefficient(float value) { coefficient = value; }
+
+    // Follows `slime` from now on: jumps to it, binds the food clipping of the camera object
+    // to it and takes the coefficient from the camera's authored distance and the slime's
+    // current radius. Throws std::logic_error when the camera, the slime's Move or Size, or
+    // the camera's ClipFood is missing.
+    void Init(Zelvo::Avatar::Slime& slime);
+    // A new virtual rig for a bot: "FakeCameraPoint_" + name with a "LocalPoint" child posed
+    // like the camera and four corner objects under it.
+    CameraPointInfo GetInfo(const std::string& name);
+
+    // Moves a rig root toward a world position (at once, or by 3 × frame time of the gap).
+    static void MoveCameraViewPointToTarget(engine::Transform& cameraViewPoint, const engine::Vector3& position,
+                                            bool immediately);
+    // Moves a camera (real or virtual) toward its distance for a slime radius: behind its
+    // parent along its own viewing axis (at once, or by 3 × frame time of the gap).
+    static void MoveCameraLocalPosition(engine::Transform& cameraTransform, float slimeRadius, bool immediately);
+
+    void LateUpdate() override;
+
+    static void Describe(engine::FieldSet<CameraViewPoint>& f);
+
+private:
+    engine::Camera& Cam() const;
+
+    inline static float coefficient = 1.0f;
+};

@@ -1,0 +1,55 @@
+#pragma once
+// See-through food between the battle camera and the player's slime. A capsule trigger on the
+// camera object (authored, its axis the camera's local forward) is stretched every physics step
+// from the camera to the slime; food inside it that the slime is still too small to eat is drawn
+// with the see-through material, everything else with the normal one. Food that leaves the
+// capsule gets its normal material back at once.
+#include <memory>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/data/Fields.h"
+
+class FoodStuff;
+namespace engine {
+class CapsuleCollider;
+class Collider;
+class Material;
+class Transform;
+}  // namespace engine
+namespace Zelvo::Avatar {
+class Slime;
+}
+
+class ClipFood : public engine::Component {
+public:
+    // ---- scene data
+    std::shared_ptr<engine::Material> alphaMaterial;     // see-through
+    std::shared_ptr<engine::Material> standardMaterial;  // the food's normal material
+
+    // ---- set by SetTarget
+    engine::Ref<Zelvo::Avatar::Slime> slime;
+    engine::Ref<engine::Transform> target;  // the slime's moving body
+
+    // Foods overlapping the capsule, in order of entry (a food may be listed twice).
+    std::vector<engine::Ref<FoodStuff>> inColission;
+
+    // Binds the clipping to the player's slime. Throws std::logic_error when the object has no
+    // capsule trigger or a material is not set.
+    void SetTarget(Zelvo::Avatar::Slime& slime);
+
+    engine::CapsuleCollider* capsule() const { return capsuleCollider; }
+
+    void FixedUpdate() override;
+    void OnTriggerEnter(engine::Collider& other) override;
+    void OnTriggerExit(engine::Collider& other) override;
+
+    static void Describe(engine::FieldSet<ClipFood>& f);
+
+private:
+    static FoodStuff* FoodOf(engine::Collider& other);
+
+    engine::CapsuleCollider* capsuleCollider = nullptr;
+    bool targetSet = false;
+};
