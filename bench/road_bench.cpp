@@ -1,6 +1,7 @@
 // Road graph costs: building the search records and the route search, including the developer
-// tool's load test (500 searches towards one node). The graph is a city-like grid: crossings
-// with four links every `block` nodes, joined by straight runs of two-link nodes.
+// tool's load test (500 searches towards one node). The graph is a city-like grid of crossings
+// 10 units apart, joined directly or by straight runs of two-link nodes. The optimised search
+// does not pass two-link nodes, so it runs on the grid without runs.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -55,8 +56,8 @@ BENCHMARK(BM_RoadInitialize)->Arg(10)->Arg(20)->Unit(benchmark::kMicrosecond);
 void BM_RoadLoadTest(benchmark::State& state) {
     engine::Engine engine;
     const int side = static_cast<int>(state.range(0));
-    Road* road = CityGrid(side, 3);
-    road->optimized = state.range(1) != 0;
+    Road* road = CityGrid(side, static_cast<int>(state.range(1)));
+    road->optimized = state.range(2) != 0;
     road->Initialize();
     const int from = 0, to = side * side - 1;
     int found = 0;
@@ -70,30 +71,39 @@ void BM_RoadLoadTest(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * Road::kLoadTestSearches);
 }
 BENCHMARK(BM_RoadLoadTest)
-    ->ArgNames({"side", "optimized"})
-    ->Args({10, 1})
-    ->Args({10, 0})
-    ->Args({20, 1})
-    ->Args({20, 0})
+    ->ArgNames({"side", "run", "optimized"})
+    ->Args({10, 0, 1})
+    ->Args({10, 0, 0})
+    ->Args({10, 3, 0})
+    ->Args({20, 0, 1})
+    ->Args({20, 0, 0})
+    ->Args({20, 3, 0})
     ->Unit(benchmark::kMillisecond);
 
 // One search between random pairs of nodes (staying starts), as the tool would see them.
 void BM_RoadRandomSearch(benchmark::State& state) {
     engine::Engine engine;
     engine::Random::InitState(1);
-    Road* road = CityGrid(20, 3);
-    road->optimized = state.range(0) != 0;
+    Road* road = CityGrid(20, static_cast<int>(state.range(0)));
+    road->optimized = state.range(1) != 0;
     road->Initialize();
     const int count = static_cast<int>(road->nodes.size());
     std::vector<std::pair<int, int>> pairs;
     for (int i = 0; i < 256; ++i) pairs.emplace_back(engine::Random::Range(0, count), engine::Random::Range(0, count));
     size_t i = 0;
+    int64_t found = 0;
     for (auto _ : state) {
         const auto& [s, t] = pairs[i++ & 255];
-        benchmark::DoNotOptimize(road->FindPath(t, PathPosition(s)));
+        found += road->FindPath(t, PathPosition(s)) != nullptr;
     }
     state.SetItemsProcessed(state.iterations());
+    state.counters["found"] = benchmark::Counter(static_cast<double>(found) / static_cast<double>(state.iterations()));
 }
-BENCHMARK(BM_RoadRandomSearch)->ArgName("optimized")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RoadRandomSearch)
+    ->ArgNames({"run", "optimized"})
+    ->Args({0, 1})
+    ->Args({0, 0})
+    ->Args({3, 0})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

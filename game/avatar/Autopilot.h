@@ -102,7 +102,6 @@ private:
     engine::Vector2 origin;
     engine::Vector2 fingerAt;
     bool down = false;
-    bool justPressed = false;
     int decisionCount = 0;
     uint64_t frames = 0;
 };

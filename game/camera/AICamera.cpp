@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "engine/core/Core.h"
+#include "engine/physics/Collider.h"
 #include "game/avatar/Move.h"
 #include "game/avatar/Size.h"
 #include "game/avatar/Slime.h"
@@ -37,8 +38,16 @@ void AICamera::OnInitialized() {
     MoveToTarget();
 }
 
+float AICamera::LevelRadius() const {
+    // LevelChanged comes before the size takes the new level's target, so the radius is taken
+    // from the level itself: the target size of the level times the sphere's radius.
+    const Size& s = *slime->Size;
+    if (!s.triggerSphere) return s.Radius();  // names what is missing
+    return slime->FakeVolume() * s.triggerSphere->radius();
+}
+
 void AICamera::SetDistance() {
-    CameraViewPoint::MoveCameraLocalPosition(*info.CameraLocalPoint, slime->Size->Radius(), true);
+    CameraViewPoint::MoveCameraLocalPosition(*info.CameraLocalPoint, LevelRadius(), true);
 }
 
 void AICamera::MoveToTarget() {

@@ -46,8 +46,11 @@ public:
     // The bot's moving body (its Move object, or its root while it has no Move).
     static const engine::Transform& Body(const Slime& slime);
 
-    // The virtual camera jumps to its distance for the bot's radius.
+    // The virtual camera jumps to its distance for the radius of the bot's level.
     void SetDistance();
+    // The radius the bot's body has at its current level (Size.Radius once the size has taken
+    // the level's target).
+    float LevelRadius() const;
     // The rig jumps to the bot.
     void MoveToTarget();
 

@@ -4,18 +4,7 @@
 
 #include "engine/core/Core.h"
 #include "engine/data/ComponentRegistry.h"
-
-// TODO(traffic): the traffic units' base class is being written alongside; until its header
-// exists the updater drives foods only. Replace this guard by the plain include once it is in.
-#if __has_include("game/city/TrafficUnit.h")
-#include "game/city/TrafficUnit.h"
-#define GLOOPOLIS_HAS_TRAFFIC_UNIT 1
-#elif __has_include("game/city/traffic/TrafficUnit.h")
 #include "game/city/traffic/TrafficUnit.h"
-#define GLOOPOLIS_HAS_TRAFFIC_UNIT 1
-#else
-#define GLOOPOLIS_HAS_TRAFFIC_UNIT 0
-#endif
 
 GLOOPOLIS_COMPONENT(Nanny, "Nanny");
 
@@ -29,10 +18,8 @@ void Nanny::Initialize() {
     instance = this;
     for (DynamicObject* obj : engine::FindObjectsOfType<DynamicObject>()) ProcessDynamicObject(*obj);
     units.clear();
-#if GLOOPOLIS_HAS_TRAFFIC_UNIT
     for (Zelvo::Traffic::TrafficUnit* unit : engine::FindObjectsOfType<Zelvo::Traffic::TrafficUnit>())
         units.emplace_back(unit);
-#endif
 }
 
 void Nanny::ProcessDynamicObject(DynamicObject& obj) {
@@ -63,12 +50,10 @@ void Nanny::Update() {
         Entry& e = dynamicObjects[i];
         if (e.Alive()) e.object->LogicUpdate();
     }
-#if GLOOPOLIS_HAS_TRAFFIC_UNIT
     for (size_t i = 0; i < units.size(); ++i) {
         Zelvo::Traffic::TrafficUnit* unit = units[i].get();
         if (unit && unit->Active()) unit->LogicUpdate();
     }
-#endif
     ApplyRemovals();
 }
 
@@ -78,12 +63,10 @@ void Nanny::FixedUpdate() {
         Entry& e = dynamicObjects[i];
         if (e.Alive() && e.object->Active()) e.object->LogicFixedUpdate();
     }
-#if GLOOPOLIS_HAS_TRAFFIC_UNIT
     for (size_t i = 0; i < units.size(); ++i) {
         Zelvo::Traffic::TrafficUnit* unit = units[i].get();
         if (unit && unit->Active()) unit->LogicFixedUpdate();
     }
-#endif
 }
 
 void Nanny::ApplyRemovals() {

@@ -57,7 +57,7 @@ void FindNode::Sort() {
     for (int pass = 0; pass + 1 < allLinksNum; ++pass)
         for (int i = 0; i + 1 < allLinksNum - pass; ++i) {
             const size_t a = static_cast<size_t>(i), b = a + 1;
-            if (allDistances[a] >= allDistances[b]) {
+            if (allDistances[a] > allDistances[b]) {
                 std::swap(allDistances[a], allDistances[b]);
                 std::swap(allLinks[a], allLinks[b]);
             }

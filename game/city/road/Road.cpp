@@ -125,7 +125,7 @@ int Road::NearestNode(const engine::Vector3& source) const {
     float bestDistance = std::numeric_limits<float>::infinity();
     for (size_t i = 0; i < nodes.size(); ++i) {
         const float d = engine::Vector3::Distance(nodes[i].position, source);
-        if (best < 0 || d <= bestDistance) {
+        if (best < 0 || d < bestDistance) {
             best = static_cast<int>(i);
             bestDistance = d;
         }
@@ -144,7 +144,7 @@ int Road::NearestEdge(const engine::Vector3& source) const {
         const engine::Vector3 mid =
             (nodes[static_cast<size_t>(e.node1)].position + nodes[static_cast<size_t>(e.node2)].position) * 0.5f;
         const float d = engine::Vector3::Distance(mid, source);
-        if (best < 0 || d <= bestDistance) {
+        if (best < 0 || d < bestDistance) {
             best = static_cast<int>(i);
             bestDistance = d;
         }

@@ -13,12 +13,15 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
+#include "engine/render/MeshFilter.h"
 #include "engine/render/Material.h"
+#include "engine/render/Renderer.h"
 #include "game/ai/AIBehavior.h"
 #include "game/ai/AIEnemy.h"
 #include "game/avatar/Move.h"
 #include "game/avatar/Size.h"
 #include "game/avatar/Slime.h"
+#include "game/avatar/Trigger.h"
 #include "game/battle/IBattleMembersInfo.h"
 #include "game/camera/AICamera.h"
 #include "game/camera/CameraViewPoint.h"
@@ -78,17 +81,27 @@ inline Rig BuildRig() {
     return rig;
 }
 
-// The avatar tree of the avatar tests plus a Move on the root (and, on request, a navigation
-// agent) and the size's sphere (radius 0.5, kept out of physics).
-inline Slime* BuildBody(const std::string& name, const Vector3& at, bool walking = false) {
+// The avatar tree of the avatar tests with a sphere mesh on the body, a Move on the root and the
+// size's sphere (radius 0.5). A `live` slime also walks (navigation agent) and eats (the sphere
+// is its trigger, on the slime layer); otherwise the sphere is kept out of physics.
+inline Slime* BuildBody(const std::string& name, const Vector3& at, bool live = false) {
     Slime* s = slimetest::BuildBareSlime(name, at);
     engine::GameObject& root = s->gameObject();
+    s->slimeRenderer->gameObject().AddComponent<engine::MeshFilter>()->mesh =
+        engine::Mesh::Shared(engine::PrimitiveType::Sphere);
     root.AddComponent<Zelvo::Avatar::Move>();
-    if (walking) root.AddComponent<engine::NavMeshAgent>();
     engine::GameObject* sphere = engine::GameObject::Create("Sphere", &root.transform());
     auto* collider = sphere->AddComponent<engine::SphereCollider>();
-    collider->SetEnabled(false);
     root.GetComponent<Zelvo::Avatar::Size>()->triggerSphere = collider;
+    if (live) {
+        root.AddComponent<engine::NavMeshAgent>();
+        sphere->layer = 9;
+        collider->SetIsTrigger(true);
+        sphere->AddComponent<engine::Rigidbody>()->SetIsKinematic(true);
+        sphere->AddComponent<Zelvo::Avatar::Trigger>();
+    } else {
+        collider->SetEnabled(false);
+    }
     return s;
 }
 
@@ -116,8 +129,8 @@ struct Battle {
     }
 
     // The player, initialised and followed by the camera; Coefficient becomes 30 at level 1.
-    Slime* Player(int level = 1, const Vector3& at = Vector3::zero(), bool walking = false) {
-        Slime* s = BuildBody("Player", at, walking);
+    Slime* Player(int level = 1, const Vector3& at = Vector3::zero(), bool live = false) {
+        Slime* s = BuildBody("Player", at, live);
         s->Level = level;
         s->Initialize("Player", table);
         members.player = s;
@@ -128,8 +141,8 @@ struct Battle {
 
     // A slime with a camera point and, when a behaviour is given, an AI; initialised.
     Slime* Bot(const std::string& name, int level, const Vector3& at,
-               std::shared_ptr<Zelvo::Avatar::AI::AIBehavior> behaviour = nullptr, bool walking = false) {
-        Slime* s = BuildBody("SlimeAI_" + name, at, walking);
+               std::shared_ptr<Zelvo::Avatar::AI::AIBehavior> behaviour = nullptr, bool live = false) {
+        Slime* s = BuildBody("SlimeAI_" + name, at, live);
         s->Level = level;
         auto* camera = s->gameObject().AddComponent<Zelvo::Avatar::AICamera>();
         camera->SetCameraInfo(rig.point->GetInfo(name));
@@ -150,12 +163,18 @@ struct Battle {
     }
 };
 
-// Static food: a box of edge `edge` (eaten size edge × 0.9999) standing still (kinematic).
-inline FoodStuff* Food(const std::string& name, float edge, const Vector3& at) {
+// Static food: a box of edge `edge` (eaten size edge × 0.9999) standing still (kinematic); with
+// a material it is drawn by a renderer on a child.
+inline FoodStuff* Food(const std::string& name, float edge, const Vector3& at,
+                       std::shared_ptr<engine::Material> material = nullptr) {
     engine::GameObject* o = engine::GameObject::Create(name);
     o->layer = 8;
     o->transform().SetPosition(at);
     o->AddComponent<engine::BoxCollider>()->SetSize(Vector3(edge, edge, edge));
+    if (material) {
+        engine::GameObject* mesh = engine::GameObject::Create("Mesh", &o->transform());
+        mesh->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(std::move(material));
+    }
     auto* f = o->AddComponent<FoodStuff>();
     f->Initialize();
     f->body()->SetIsKinematic(true);

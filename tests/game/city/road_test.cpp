@@ -154,6 +154,19 @@ TEST_F(RoadTest, SearchRelaxesThroughCheaperDetoursBeforeTheTargetIsTouched) {
     EXPECT_EQ(road->findNodes[0].parent, -1);
 }
 
+TEST_F(RoadTest, OfEqualCostsTheEarliestListedIsExpandedFirst) {
+    // S reaches A and B at cost 1 (A listed first); both lead on to T at 2.
+    //      A
+    //  S <   > T      edges S-A, S-B, A-T, B-T; plain mode (A and B have two links)
+    //      B
+    const std::vector<Vector3> points{Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(0, 0, 1), Vector3(1, 0, 2)};
+    Road* road = MakeRoad(points, {{0, 1}, {0, 2}, {1, 3}, {2, 3}}, false);
+    // A-T is 2, B-T is sqrt(2): the way through B is cheaper, but A is expanded first and reaches T.
+    EXPECT_EQ(Path(road->FindPath(0, 3)), (std::vector<int>{0, 1, 3}));
+    Road* swapped = MakeRoad(points, {{0, 2}, {0, 1}, {1, 3}, {2, 3}}, false);
+    EXPECT_EQ(Path(swapped->FindPath(0, 3)), (std::vector<int>{0, 2, 3}));
+}
+
 TEST_F(RoadTest, AVeryLongRouteIsCutAtAThousandParentsWithAnError) {
     std::vector<Vector3> points;
     std::vector<std::pair<int, int>> links;

@@ -1,0 +1,169 @@
+// The battle camera: follow and zoom by 3 × frame time of the gap, the bots' rigs jumping at
+// once, the far plane fitted every frame; and the see-through food between camera and player.
+#include <gtest/gtest.h>
+
+#include "engine/core/Core.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
+#include "game/camera/AICamera.h"
+#include "game/camera/CameraViewPoint.h"
+#include "game/camera/ClipFood.h"
+#include "tests/game/ai/AITestSupport.h"
+#include "tests/support/Fixtures.h"
+
+using engine::Vector3;
+using Zelvo::Avatar::AICamera;
+using Zelvo::Avatar::Slime;
+
+namespace {
+
+class BattleCamera : public testsupport::EngineTest {
+protected:
+    void SetUp() override { CameraViewPoint::SetCoefficient(1); }
+    float CameraDistance(const aitest::Battle& b) const { return b.rig.camera->transform().localPosition().magnitude(); }
+};
+
+TEST_F(BattleCamera, AfterALevelUpThePlayerCameraBacksAwayOverFramesWhileABotRigJumps) {
+    aitest::Battle battle;
+    Slime* player = battle.Player(1);
+    EXPECT_FLOAT_EQ(CameraViewPoint::Coefficient(), 30.0f);
+    Slime* bot = battle.Bot("Ann", 1, Vector3(10, 0, 0));
+    engine::Transform& botCamera = *bot->GetAvatarComponent<AICamera>()->info.CameraLocalPoint;
+    EXPECT_NEAR(botCamera.localPosition().magnitude(), 15.0f, 1e-3f);
+
+    player->SetLevel(2);  // radius 0.5 -> 1: goal 30
+    bot->SetLevel(3);     // radius 1.5: 45 at once
+    EXPECT_NEAR(botCamera.localPosition().magnitude(), 45.0f, 1e-3f);
+    float expected = 15.0f;
+    for (int frame = 0; frame < 3; ++frame) {
+        Frames(1);
+        expected += (30.0f - expected) * 3.0f / 60.0f;
+        EXPECT_NEAR(CameraDistance(battle), expected, 1e-3f) << "frame " << frame;
+    }
+    // Still looking at the rig root: the camera moves along its own viewing axis.
+    const Vector3 local = battle.rig.camera->transform().localPosition();
+    EXPECT_TRUE(Vector3::Approximately(local.normalized(), -battle.rig.camera->transform().forward(), 1e-4f));
+    // Feeding raises the level through the same event.
+    bot->FeedToNextLevel();
+    EXPECT_EQ(bot->Level, 4);
+    EXPECT_NEAR(botCamera.localPosition().magnitude(), 60.0f, 1e-3f);
+
+    // A frame of a third of a second (the longest the engine makes) closes the whole gap.
+    Frames(1, 0.4);
+    EXPECT_NEAR(CameraDistance(battle), 30.0f, 1e-4f);
+}
+
+TEST_F(BattleCamera, TheRigFollowsThePlayerAndTheFarPlaneIsRefittedEvenWithoutAPlayer) {
+    aitest::Battle battle;
+    Slime* player = battle.Player(1, Vector3(2, 0, 2));
+    engine::Transform& rigRoot = battle.rig.point->transform();
+    EXPECT_EQ(rigRoot.position(), Vector3(2, 0, 2)) << "Init jumps to the player";
+
+    player->Move->transform().SetPosition(Vector3(12, 0, 2));
+    Frames(1);
+    EXPECT_NEAR(rigRoot.position().x, 2 + 10 * 0.05f, 1e-4f);
+    Frames(1);
+    EXPECT_NEAR(rigRoot.position().x, 2.5f + 9.5f * 0.05f, 1e-4f);
+    const float fitted = CameraMath(battle.rig.camera).VisibleFarPlane() + 1;
+    EXPECT_NEAR(battle.rig.camera->farClipPlane, fitted, 1e-4f);
+    EXPECT_GT(fitted, 30.0f);
+    EXPECT_LT(fitted, 200.0f);
+
+    // The player's body is gone: the rig stays, the far plane follows a changed lens.
+    engine::Destroy(&player->gameObject());
+    Frames(1);
+    const Vector3 stopped = rigRoot.position();
+    battle.rig.camera->fieldOfView = 40;
+    Frames(2);
+    EXPECT_EQ(rigRoot.position(), stopped);
+    EXPECT_NEAR(battle.rig.camera->farClipPlane, CameraMath(battle.rig.camera).VisibleFarPlane() + 1, 1e-4f);
+    EXPECT_LT(battle.rig.camera->farClipPlane, fitted);
+}
+
+TEST_F(BattleCamera, BrokenSetUpIsReportedByName) {
+    engine::GameObject* root = engine::GameObject::Create("CameraRig");
+    auto* point = root->AddComponent<CameraViewPoint>();
+    Slime* s = aitest::BuildBody("Player", Vector3::zero());
+    s->Initialize("Player", slimetest::FiveLevels());
+    try {
+        point->Init(*s);
+        FAIL() << "Init without a camera";
+    } catch (const std::logic_error& e) {
+        EXPECT_NE(std::string(e.what()).find("camera is not set"), std::string::npos) << e.what();
+    }
+    aitest::Rig rig = aitest::BuildRig();
+    rig.clip->alphaMaterial = nullptr;
+    EXPECT_THROW(rig.point->Init(*s), std::logic_error);
+}
+
+// ---------------------------------------------------------------- food clipping
+
+class FoodClipping : public BattleCamera {
+protected:
+    aitest::Battle battle;
+    Slime* player = nullptr;
+
+    void SetUp() override {
+        BattleCamera::SetUp();
+        player = battle.Player(2);  // size 2: RealVolume 1.571, FakeVolume 2
+    }
+
+    // A point on the line from the camera to the player, `share` of the way from the camera.
+    Vector3 OnSightLine(float share) const {
+        const Vector3 cam = battle.rig.camera->transform().position();
+        return cam + (player->position() - cam) * share;
+    }
+    static const std::shared_ptr<engine::Material>& MaterialOf(FoodStuff* f) {
+        return f->allRenderers().front()->sharedMaterial();
+    }
+    FoodStuff* Drawn(const std::string& name, float edge, const Vector3& at) {
+        return aitest::Food(name, edge, at, battle.rig.standard);
+    }
+};
+
+TEST_F(FoodClipping, OnlyFoodInTheSightLineThatThePlayerCannotEatYetIsSeeThrough) {
+    // Eaten size ~3 and box volume 27: too big to eat, bigger than the player -> see-through.
+    FoodStuff* tower = Drawn("Tower", 3, OnSightLine(0.5f));
+    // Box volume 1.331 <= 1.571: never see-through, even in the capsule.
+    FoodStuff* kiosk = Drawn("Kiosk", 1.1f, OnSightLine(0.3f));
+    // Eaten size 1.9998 <= 2 but volume 7.998: edible, so drawn normally.
+    FoodStuff* shop = Drawn("Shop", 2, OnSightLine(0.7f));
+    // Off the sight line: untouched.
+    FoodStuff* aside = Drawn("Aside", 3, Vector3(30, 1.5f, 0));
+    Frames(3);
+
+    ClipFood& clip = *battle.rig.clip;
+    EXPECT_NEAR(clip.capsule()->height(), aitest::kCameraDistance, 1e-3f);
+    EXPECT_TRUE(Vector3::Approximately(clip.capsule()->center(), Vector3(0, 0, 7.5f), 1e-3f));
+    EXPECT_NEAR(clip.capsule()->radius(), 1.0f, 1e-4f);
+    EXPECT_EQ(clip.inColission.size(), 3u);
+    EXPECT_EQ(MaterialOf(tower), battle.rig.alpha);
+    EXPECT_EQ(MaterialOf(kiosk), battle.rig.standard);
+    EXPECT_EQ(MaterialOf(shop), battle.rig.standard);
+    EXPECT_EQ(MaterialOf(aside), battle.rig.standard);
+
+    // The player grows into the tower's size: it is drawn normally again while still in the way.
+    player->SetLevel(3);  // FakeVolume 3 >= 2.9997
+    Frames(1);
+    EXPECT_EQ(MaterialOf(tower), battle.rig.standard);
+    player->SetLevel(2);
+    Frames(1);
+    EXPECT_EQ(MaterialOf(tower), battle.rig.alpha);
+
+    // Leaving the capsule gives the normal material back at once.
+    tower->transform().SetPosition(Vector3(-30, 1.5f, 0));
+    Frames(2);
+    EXPECT_EQ(MaterialOf(tower), battle.rig.standard);
+    EXPECT_EQ(clip.inColission.size(), 2u);
+}
+
+TEST_F(FoodClipping, NothingIsClippedBeforeTheTargetIsSet) {
+    aitest::Rig idle = aitest::BuildRig();  // a second rig that is never initialised
+    idle.point->transform().SetPosition(Vector3(0, 0, 80));
+    FoodStuff* tower = Drawn("Tower", 3, idle.camera->transform().position() + idle.camera->transform().forward() * 2);
+    Frames(3);
+    EXPECT_EQ(idle.clip->inColission.size(), 1u) << "the capsule tracks what enters it";
+    EXPECT_EQ(MaterialOf(tower), battle.rig.standard);
+}
+
+}  // namespace
