@@ -26,9 +26,11 @@ struct Engine::RoutineEntry {
 Engine::Engine() : previous(current) { current = this; }
 
 Engine::~Engine() {
-    // Tear the world down with its hooks, children before the list is cleared.
+    // Tear the world down with its hooks before the list is cleared.
+    std::vector<GameObject*> roots;
     for (auto& o : objects)
-        if (o && !o->transform().parent()) DestroyObjectTree(*o);
+        if (o && !o->transform().parent()) roots.push_back(o.get());
+    DestroyObjectTrees(roots);
     CleanRoutines();
     for (auto& r : routines)
         if (r->handle) r->handle.destroy();
@@ -234,13 +236,20 @@ void Engine::DestroyComponentNow(Component& c) {
 }
 
 void Engine::DestroyObjectTree(GameObject& root) {
-    if (!root.Life()->alive) return;
+    GameObject* one = &root;
+    DestroyObjectTrees(std::span<GameObject* const>(&one, 1));
+}
+
+void Engine::DestroyObjectTrees(std::span<GameObject* const> roots) {
+    // One pass for any number of trees, so unloading a scene of thousands of roots stays linear.
     std::vector<GameObject*> order;
     std::function<void(GameObject&)> collect = [&](GameObject& o) {
         order.push_back(&o);
         for (Transform* child : o.transform().children()) collect(child->gameObject());
     };
-    collect(root);
+    for (GameObject* r : roots)
+        if (r && r->Life()->alive) collect(*r);
+    if (order.empty()) return;
     for (GameObject* o : order) {
         for (size_t i = 0; i < o->components.size(); ++i) {
             Component* c = o->components[i].get();
@@ -254,7 +263,6 @@ void Engine::DestroyObjectTree(GameObject& root) {
         for (size_t i = 0; i < o->components.size(); ++i) {
             Component* c = o->components[i].get();
             if (c->awoken) c->OnDestroy();
-            StopRoutinesOf(c);
         }
     }
     std::vector<const Component*> dead;
@@ -266,15 +274,24 @@ void Engine::DestroyObjectTree(GameObject& root) {
         }
     }
     std::sort(dead.begin(), dead.end());
+    auto isDead = [&](const Component* c) { return c && std::binary_search(dead.begin(), dead.end(), c); };
+    for (auto& r : routines)
+        if (!r->stopped && isDead(r->owner)) {
+            r->stopped = true;
+            r->state->done = true;
+        }
     for (auto* list : {&updateList, &lateList, &fixedList, &startList, &pendingHookAdds})
         for (auto& c : *list)
-            if (c && std::binary_search(dead.begin(), dead.end(), static_cast<const Component*>(c))) c = nullptr;
+            if (isDead(c)) c = nullptr;
     listsDirty = true;
-    // Detach from the surviving parent, then free the whole subtree.
-    if (Transform* p = root.transform().parent()) {
-        auto& siblings = p->childList;
-        siblings.erase(std::remove(siblings.begin(), siblings.end(), &root.transform()), siblings.end());
-        root.transform().parentTransform = nullptr;
+    // Detach from surviving parents, then free the subtrees.
+    for (GameObject* r : roots) {
+        if (!r) continue;
+        if (Transform* p = r->transform().parent(); p && p->gameObject().Life()->alive) {
+            auto& siblings = p->childList;
+            siblings.erase(std::remove(siblings.begin(), siblings.end(), &r->transform()), siblings.end());
+            r->transform().parentTransform = nullptr;
+        }
     }
     std::vector<GameObject*> sorted(order.begin(), order.end());
     std::sort(sorted.begin(), sorted.end());
@@ -576,7 +593,7 @@ void Engine::UnloadSceneObjects() {
     std::vector<GameObject*> roots;
     for (auto& o : objects)
         if (o && !o->transform().parent() && !o->persistent) roots.push_back(o.get());
-    for (GameObject* r : roots) DestroyObjectTree(*r);
+    DestroyObjectTrees(roots);
     std::erase_if(destroyQueue, [](Object* o) { return !o->Life()->alive; });
     CleanRoutines();
     Compact();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
@@ -141,6 +142,7 @@ private:
     void EndOfFrame();
     void DestroyNow(Object* object);
     void DestroyObjectTree(GameObject& object);
+    void DestroyObjectTrees(std::span<GameObject* const> roots);
     void DestroyComponentNow(Component& c);
     void Activate(GameObject& object, bool nowActive);
     void PerformLoad(const std::string& nameOrPath);

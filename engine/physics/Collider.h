@@ -7,6 +7,12 @@
 // A collider takes part while it is enabled and its object is active. Disabling it,
 // deactivating its object or destroying it ends its trigger pairs at once: the partners get
 // OnTriggerExit before the call returns.
+//
+// What the physics world notices, and when: transforms (position, rotation, scale, parents'
+// moves) at every physics step; shape settings at once. The object's layer is read when the
+// collider is enabled and whenever it moves or its settings change. The body it belongs to is
+// found when it is enabled and when a Rigidbody above it is enabled or disabled; re-parenting
+// it under another body without that keeps its old body.
 #include <cstdint>
 
 #include "engine/core/Component.h"

@@ -551,7 +551,13 @@ struct PhysicsWorld::Impl {
             }
         } else if (s.proxy) {
             s.proxyStale = true;
-            if (s.guest) UpdateProxy(cid);
+            if (s.guest && s.trigger) {  // became a trigger: it stops blocking at once
+                s.guest = false;
+                RemoveGuest(false, cid);
+                dynamics.RemoveFromWorld(s.proxy);
+            } else if (s.guest) {
+                UpdateProxy(cid);
+            }
         }
     }
 
@@ -949,6 +955,8 @@ struct PhysicsWorld::Impl {
             freeColliders.pop_back();
         }
         ColliderSlot& s = colliders[id];
+        // Room for a few trigger pairs now, so steps do not allocate when they come.
+        s.pairs.reserve(4);
         s.collider = &c;
         s.transform = &c.transform();
         s.object = &c.gameObject();

@@ -55,6 +55,8 @@ SpatialGrid::Cell& SpatialGrid::GetCell(int32_t x, int32_t z) {
             Cell& c = cells.emplace_back();
             c.x = x;
             c.z = z;
+            // Movers come and go: leave them room so a step seldom has to grow a cell.
+            c.entries.reserve(16);
             if (maxX < minX) {
                 minX = maxX = x;
                 minZ = maxZ = z;

@@ -55,6 +55,7 @@ struct Result {
     double eatenShare = 0;       // eaten / all points at the end
     int level = 1;
     std::vector<double> levelReachedAt;  // [L] = time level L was reached (L >= 1)
+    double shareAt[4] = {-1, -1, -1, -1};  // time 50 %, 80 %, 90 %, 95 % of the points were eaten
     bool stuck = false;          // nothing left that the slime may eat while not finished
 };
 
@@ -96,6 +97,40 @@ inline double FootprintDistance(const Food& f, double x, double z) {
     return std::sqrt(u * u + v * v);
 }
 
+// Foods bucketed in square cells, for "what is near this point" during the run.
+class CellIndex {
+public:
+    CellIndex(const std::vector<Food>& foods, double cell) : size(cell) {
+        for (const Food& f : foods) {
+            minX = std::min(minX, f.x), minZ = std::min(minZ, f.z);
+            maxX = std::max(maxX, f.x), maxZ = std::max(maxZ, f.z);
+        }
+        nx = static_cast<int>((maxX - minX) / size) + 1;
+        nz = static_cast<int>((maxZ - minZ) / size) + 1;
+        cells.assign(static_cast<size_t>(nx) * static_cast<size_t>(nz), {});
+        for (size_t i = 0; i < foods.size(); ++i) cells[Index(foods[i].x, foods[i].z)].push_back(static_cast<int>(i));
+    }
+    // Calls fn(food index) for every food whose cell meets the square of half side r around (x, z).
+    template <class F>
+    void Near(double x, double z, double r, F&& fn) const {
+        int i0 = std::max(0, static_cast<int>((x - r - minX) / size)), i1 = std::min(nx - 1, static_cast<int>((x + r - minX) / size));
+        int k0 = std::max(0, static_cast<int>((z - r - minZ) / size)), k1 = std::min(nz - 1, static_cast<int>((z + r - minZ) / size));
+        for (int i = i0; i <= i1; ++i)
+            for (int k = k0; k <= k1; ++k)
+                for (int f : cells[static_cast<size_t>(i) * static_cast<size_t>(nz) + static_cast<size_t>(k)]) fn(f);
+    }
+
+private:
+    size_t Index(double x, double z) const {
+        int i = std::clamp(static_cast<int>((x - minX) / size), 0, nx - 1), k = std::clamp(static_cast<int>((z - minZ) / size), 0, nz - 1);
+        return static_cast<size_t>(i) * static_cast<size_t>(nz) + static_cast<size_t>(k);
+    }
+    double size;
+    double minX = 1e30, minZ = 1e30, maxX = -1e30, maxZ = -1e30;
+    int nx = 1, nz = 1;
+    std::vector<std::vector<int>> cells;
+};
+
 inline Result Simulate(const std::vector<Food>& foods, const std::vector<Level>& table, double startX, double startZ,
                        const Params& p = {}) {
     Result r;
@@ -108,18 +143,25 @@ inline Result Simulate(const std::vector<Food>& foods, const std::vector<Level>&
         r.finished = true;
         return r;
     }
+    const CellIndex index(foods, 4.0);
     std::vector<double> doneAt(foods.size(), -1);  // time the food is consumed; -1 untouched
     std::vector<char> consumed(foods.size(), 0);
+    std::vector<int> pending;                      // started, not yet consumed
     double x = startX, z = startZ, t = 0, eaten = 0, gained = 0, nextThink = 0;
     int level = 1, target = -1;
     auto won = [&] { return std::ceil(eaten / all * 100.0 - 1e-9) >= 100.0; };
+    auto edible = [&](size_t i, double size) { return doneAt[i] < 0 && foods[i].eatenSize <= size; };
 
     while (t < p.timeLimit) {
         const double size = SizeOfLevel(table, level);
         const double radius = size * 0.5;
         // Consume what is done.
-        for (size_t i = 0; i < foods.size(); ++i) {
-            if (consumed[i] || doneAt[i] < 0 || doneAt[i] > t) continue;
+        for (size_t k = 0; k < pending.size();) {
+            const size_t i = static_cast<size_t>(pending[k]);
+            if (doneAt[i] > t) {
+                ++k;
+                continue;
+            }
             consumed[i] = 1;
             eaten += foods[i].points;
             gained += foods[i].points * p.feedMultiply;
@@ -127,39 +169,55 @@ inline Result Simulate(const std::vector<Food>& foods, const std::vector<Level>&
                 ++level;
                 r.levelReachedAt[static_cast<size_t>(level)] = t;
             }
+            static constexpr double kShares[4] = {0.5, 0.8, 0.9, 0.95};
+            for (int q = 0; q < 4; ++q)
+                if (r.shareAt[q] < 0 && eaten >= kShares[q] * all) r.shareAt[q] = t;
+            pending[k] = pending.back();
+            pending.pop_back();
         }
         if (won()) {
             r.finished = true;
             break;
         }
         // Start what the slime touches now.
-        for (size_t i = 0; i < foods.size(); ++i) {
-            if (doneAt[i] >= 0 || foods[i].eatenSize > size) continue;
-            if (FootprintDistance(foods[i], x, z) <= Reach(radius, foods[i].height)) doneAt[i] = t + foods[i].digest;
-        }
-        // Choose where to go.
+        index.Near(x, z, radius + 30, [&](int fi) {
+            const size_t i = static_cast<size_t>(fi);
+            if (!edible(i, size)) return;
+            if (FootprintDistance(foods[i], x, z) <= Reach(radius, foods[i].height)) {
+                doneAt[i] = t + foods[i].digest;
+                pending.push_back(fi);
+            }
+        });
+        // Choose where to go: the spot with the most points per second of travel, counting
+        // everything edible that the slime would touch there.
         if (t >= nextThink || target < 0 || doneAt[static_cast<size_t>(target)] >= 0) {
             nextThink = t + p.rethink;
             target = -1;
             double best = -1;
             const double speed = Speed(p, size);
-            for (size_t i = 0; i < foods.size(); ++i) {
-                if (doneAt[i] >= 0 || foods[i].eatenSize > size) continue;
-                double d = std::max(0.0, FootprintDistance(foods[i], x, z) - Reach(radius, foods[i].height) * 0.8);
-                double score = foods[i].points / (d / speed + 0.5);
-                if (score > best) best = score, target = static_cast<int>(i);
-            }
-            if (target < 0) {
-                bool pending = false;
-                for (size_t i = 0; i < foods.size(); ++i)
-                    if (doneAt[i] >= 0 && !consumed[i]) pending = true;
-                if (!pending) {
-                    r.stuck = true;
-                    break;
-                }
+            auto consider = [&](int fi) {
+                const size_t i = static_cast<size_t>(fi);
+                if (!edible(i, size)) return;
+                const Food& f = foods[i];
+                double d = std::max(0.0, FootprintDistance(f, x, z) - Reach(radius, f.height) * 0.8);
+                double gain = 0;
+                index.Near(f.x, f.z, radius + 2, [&](int gj) {
+                    const size_t j = static_cast<size_t>(gj);
+                    if (edible(j, size) && FootprintDistance(foods[j], f.x, f.z) <= Reach(radius, foods[j].height))
+                        gain += foods[j].points;
+                });
+                double score = gain / (d / speed + 0.6);
+                if (score > best) best = score, target = fi;
+            };
+            index.Near(x, z, 40 + radius, consider);
+            if (target < 0)
+                for (size_t i = 0; i < foods.size(); ++i) consider(static_cast<int>(i));
+            if (target < 0 && pending.empty()) {
+                r.stuck = true;
+                break;
             }
         }
-        // Move toward the target's nearest point.
+        // Move toward the target.
         if (target >= 0) {
             const Food& f = foods[static_cast<size_t>(target)];
             double dx = f.x - x, dz = f.z - z, d = std::sqrt(dx * dx + dz * dz);

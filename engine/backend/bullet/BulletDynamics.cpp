@@ -236,7 +236,6 @@ void Dynamics::ApplyCentralForce(Body* body, const Vector3& force) { body->rb->a
 void Dynamics::ApplyCentralImpulse(Body* body, const Vector3& impulse) {
     body->rb->applyCentralImpulse(ToBt(impulse));
 }
-void Dynamics::ClearForces(Body* body) { body->rb->clearForces(); }
 
 void Dynamics::AddToWorld(Body* body) {
     if (body->inWorld) return;

@@ -65,7 +65,6 @@ public:
     Vector3 AngularVelocity(const Body* body) const;
     void ApplyCentralForce(Body* body, const Vector3& force);
     void ApplyCentralImpulse(Body* body, const Vector3& impulse);
-    void ClearForces(Body* body);
 
     void AddToWorld(Body* body);
     void RemoveFromWorld(Body* body);

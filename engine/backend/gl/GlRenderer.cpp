@@ -430,7 +430,7 @@ void GlRenderer::Render(Engine& engine, unsigned framebuffer, int width, int hei
         glDepthFunc(GL_LEQUAL);
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
-        glFrontFace(GL_CCW);
+        glFrontFace(GL_CW);  // our fronts wind clockwise on screen (the Z flip of the view keeps screen x and y)
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
         glActiveTexture(GL_TEXTURE1);

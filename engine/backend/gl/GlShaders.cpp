@@ -174,6 +174,13 @@ uniform vec3 u_FarColor;
 uniform vec4 u_RimColor;
 #endif
 
+// Light above 0.8 rolls off softly toward 1.2, so a bright sun plus ambient keeps the palette's
+// colours instead of washing them out, while shade keeps its contrast.
+vec3 Shoulder(vec3 light) {
+    vec3 over = max(light - 0.8, vec3(0.0));
+    return min(light, vec3(0.8)) + over / (1.0 + over / 0.4);
+}
+
 float ShadowFactor(vec3 n, vec3 l) {
     if (u_ShadowParams.x < 0.5) return 1.0;
     float ndl = clamp(dot(n, l), 0.0, 1.0);
@@ -209,11 +216,11 @@ void main() {
     vec3 h = normalize(l + v);
     float spec = pow(max(dot(n, h), 0.0), 60.0) * 0.9;
     float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0);
-    vec3 color = albedo * (ambient * 1.1 + u_LightColor * wrap * mix(0.55, 1.0, shadow))
+    vec3 color = albedo * Shoulder(ambient + u_LightColor * wrap * mix(0.55, 1.0, shadow))
                + u_LightColor * spec * shadow + u_RimColor.rgb * (u_RimColor.a * rim);
 #else
     float ndl = max(dot(n, l), 0.0);
-    vec3 color = albedo * (ambient + u_LightColor * ndl * shadow);
+    vec3 color = albedo * Shoulder(ambient + u_LightColor * ndl * shadow);
 #endif
 #endif
 #if ALPHA == 1

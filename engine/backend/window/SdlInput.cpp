@@ -145,6 +145,7 @@ bool SdlInput::Handle(const SDL_Event& e, InputState& input) {
                 input.SetPointer(false, input.pointerPosition);  // the steering finger lifts first
                 finger.Reset();
             }
+            if (!down && mouseDown) releasedThisFrame = true;
             mouseDown = down;
             input.SetPointer(down, p);
             return true;
@@ -182,6 +183,7 @@ bool SdlInput::Handle(const SDL_Event& e, InputState& input) {
             std::erase_if(fingers, [&](const TouchPoint& f) { return f.id == e.tfinger.fingerId; });
             if (hasPrimary && e.tfinger.fingerId == primaryFinger) {
                 hasPrimary = false;
+                releasedThisFrame = true;
                 input.SetPointer(false, p);
             }
             return true;
@@ -239,7 +241,9 @@ Vector2 SdlInput::SteeringDirection() const {
 
 void SdlInput::EndEvents(InputState& input) {
     input.SetTouchCount(static_cast<int>(fingers.size()));
-    finger.Update(SteeringDirection(), drawableW, drawableH, RealPointerDown(), input);
+    // Right after a real release the finger waits a frame, so the game sees that release.
+    finger.Update(SteeringDirection(), drawableW, drawableH, RealPointerDown() || releasedThisFrame, input);
+    releasedThisFrame = false;
 }
 
 void SdlInput::ReleaseAll(InputState& input) {

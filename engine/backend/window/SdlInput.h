@@ -64,7 +64,7 @@ public:
     Vector2 SteeringDirection() const;
     bool RealPointerDown() const { return mouseDown || hasPrimary; }
     int TouchCount() const { return static_cast<int>(fingers.size()); }
-    const VirtualFinger& Finger() const { return finger; }
+    const VirtualFinger& VirtualFingerState() const { return finger; }
 
 private:
     struct TouchPoint {
@@ -81,6 +81,7 @@ private:
     std::vector<TouchPoint> fingers;
     int64_t primaryFinger = 0;
     bool hasPrimary = false;
+    bool releasedThisFrame = false;  // the steering finger waits a frame after a real release
     // Steering: arrows / WASD (up, down, left, right) and controller D-pad, stick axes -1..1.
     bool keys[4] = {false, false, false, false};
     bool pad[4] = {false, false, false, false};

@@ -12,7 +12,7 @@
 // Data (the pedestrian root template):
 //   { "type": "Pedestrian", "speed": 1.1, "foodHuman": ".",
 //     "controller": { "defaultState": "Walk", "states": [ { "name": "Walk", "length": 0.5,
-//                     "loop": true, "tracks": [ { "path": ".", "property": "LocalPositionY",
+//                     "loop": true, "tracks": [ { "path": ".", "property": "localPosition.y",
 //                     "curve": [[0, 0], [0.25, 0.06], [0.5, 0]] } ] } ] } }
 // Track paths are relative to the body model's root, where the Animator sits.
 #include "engine/animation/Animator.h"

@@ -89,7 +89,9 @@ TEST_F(PhysicsRandomScene, RaycastFindsWhatTestingEveryColliderFinds) {
         if (!got) continue;
         ++hits;
         EXPECT_NEAR(hit.distance, best, 1e-4f) << "ray " << r;
-        if (std::abs(hit.distance - best) > 1e-5f) EXPECT_EQ(hit.collider, expected) << "ray " << r;
+        if (std::abs(hit.distance - best) > 1e-5f) {
+            EXPECT_EQ(hit.collider, expected) << "ray " << r;
+        }
     }
     EXPECT_GT(hits, 100);
 }
@@ -99,10 +101,14 @@ TEST_F(PhysicsRandomScene, OpenTriggerPairsAlwaysEqualTheOverlapsOfTheMoment) {
         std::set<std::pair<const Collider*, const Collider*>>* open = nullptr;
         Collider* self = nullptr;
         void OnTriggerEnter(Collider& other) override {
-            if (open) EXPECT_TRUE(open->insert({self, &other}).second) << "second enter";
+            if (open) {
+                EXPECT_TRUE(open->insert({self, &other}).second) << "second enter";
+            }
         }
         void OnTriggerExit(Collider& other) override {
-            if (open) EXPECT_EQ(open->erase({self, &other}), 1u) << "exit without enter";
+            if (open) {
+                EXPECT_EQ(open->erase({self, &other}), 1u) << "exit without enter";
+            }
         }
         // Like a game component, it forgets what it heard when its object goes inactive.
         void OnDisable() override {

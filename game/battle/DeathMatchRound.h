@@ -1,0 +1,43 @@
+#pragma once
+// The survival mode: 120 s, and whoever is eaten stays dead. The round ends when the player is
+// eaten (lost, no resurrection), when the player is the last slime alive (won) or when the time
+// is up (won when the player is first). Half-time offer at 60 s, 60 s of extra time at the end.
+// Its end texts are fixed English texts.
+#include "game/battle/GameRound.h"
+
+class Deadpool;
+
+class DeathMatchRound : public GameRound {
+public:
+    static constexpr int32_t roundTime = 120;
+    static constexpr int32_t adsTime = 60;
+    static constexpr int32_t additionalTime = 60;
+    static constexpr const char* eatenReason = "EATEN!";
+    static constexpr const char* winReason = "WIN!!!";
+    static constexpr const char* timeReason = "Time is over";
+
+    Deadpool* deadpool = nullptr;
+
+    void Prepare(Zelvo::GameUI::GameUI& gameUI, Slime& player, Deadpool& deadpool);
+
+    int32_t RoundTime() const override { return roundTime; }
+    int32_t AdsTime() const override { return adsTime; }
+    int32_t AdditionalTime() const override { return additionalTime; }
+    SlimeSorting* Board() const override;
+
+    // Ends with won = the player is first, reason "Time is over".
+    void OnTimeIsUp() override;
+    void RefuseExtendTimeOffer() { OnTimeIsUp(); }
+    void OnBonusTimeIsUp() { OnTimeIsUp(); }
+
+    void OnPlayerDie(Slime& player);
+    // The board reports a single survivor: a win when that is the player.
+    void OnPlayerWin();
+    void AllowToDie();
+
+protected:
+    void OnInitialize() override;
+    void ShowPlayScreen() override;
+    void ResetPlayScreenTimer() override;
+    void ShowGameOver(const std::string& reason) override;
+};

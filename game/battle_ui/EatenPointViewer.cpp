@@ -1,0 +1,66 @@
+#include "game/battle_ui/EatenPointViewer.h"
+
+#include <stdexcept>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/data/ComponentRegistry.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Text.h"
+#include "game/battle_ui/ScreenSpace.h"
+#include "game/common/Text.h"
+
+GLOOPOLIS_COMPONENT(Zelvo::GameUI::EatenPointViewer, "EatenPointViewer");
+
+namespace Zelvo::GameUI {
+
+void EatenPointViewer::Describe(engine::FieldSet<EatenPointViewer>& f) {
+    f.Field("textTemplate", &EatenPointViewer::textTemplate);
+    f.Field("scale", &EatenPointViewer::scale);
+    f.Field("moveX", &EatenPointViewer::moveX);
+    f.Field("moveY", &EatenPointViewer::moveY);
+    f.Field("multiplerX", &EatenPointViewer::multiplerX);
+    f.Field("multiplerY", &EatenPointViewer::multiplerY);
+    f.Field("randomX", &EatenPointViewer::randomX);
+    f.Field("randomY", &EatenPointViewer::randomY);
+    f.Field("camera", &EatenPointViewer::camera);
+}
+
+void EatenPointViewer::ShowPoint(float point, engine::Vector3 worldPosition) {
+    ShowPoint("+" + Zelvo::FormatArg(point).text, point, worldPosition);
+}
+
+void EatenPointViewer::ShowPoint(const std::string& value, float point, engine::Vector3 worldPosition) {
+    if (!pool) {
+        if (!textTemplate) throw std::logic_error(gameObject().Path() + ": textTemplate is not set");
+        pool = std::make_unique<RuntimePool<engine::Text>>(*textTemplate, kPoolSize, &transform());
+    }
+    engine::Text* text = pool->Spawn();
+    text->text = value;
+    if (engine::Camera* cam = camera ? camera : engine::Camera::main())
+        text->transform().SetPosition(CameraToOverlay(*cam, cam->WorldToScreenPoint(worldPosition)));
+    text->gameObject().SetActive(true);
+    if (gameObject().activeInHierarchy())
+        StartRoutine(PopupPoint(text, point));
+    else
+        text->gameObject().SetActive(false);  // nothing would ever hand it back to the pool
+}
+
+engine::Routine EatenPointViewer::PopupPoint(engine::Text* text, float point) {
+    float s = 0;
+    const engine::Vector3 o = transform().position();
+    const float x = engine::Random::Range(randomX.x, randomX.y);
+    const float y = engine::Random::Range(randomY.x, randomY.y);
+    while (s <= 1) {
+        s += engine::Time::deltaTime();
+        text->transform().SetPosition(
+            o + engine::Vector3(moveX.Evaluate(s) * multiplerX * x, moveY.Evaluate(s) * multiplerY * y, 0));
+        text->transform().SetLocalScale(engine::Vector3::one() * ((1 + point * 0.01f) * scale.Evaluate(s)));
+        co_await engine::NextFrame{};
+    }
+    text->gameObject().SetActive(false);
+}
+
+}  // namespace Zelvo::GameUI

@@ -1,0 +1,94 @@
+#pragma once
+// Off-screen enemy markers. Every bot gets one Marker: over the bot while it is inside a
+// central rectangle of the screen, or as an arrow on that rectangle's border pointing at it.
+// Markers leave the list when their bot dies and return when it comes back.
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "engine/data/Fields.h"
+#include "engine/math/Rect.h"
+#include "engine/math/Vector3.h"
+
+namespace engine {
+class Camera;
+class Image;
+class Text;
+class RectTransform;
+}  // namespace engine
+namespace Zelvo::Avatar {
+class Slime;
+}
+
+namespace Zelvo::GameUI {
+
+class Marker final : public engine::Component {
+public:
+    // ---- scene data
+    engine::Image* outsideMarker = nullptr;  // the border arrow, authored pointing down
+    engine::Image* insideMarker = nullptr;   // drawn over a visible bot
+    engine::Text* levels = nullptr;          // "<level>lvl"
+    engine::Text* nick = nullptr;
+
+    // ---- state
+    Zelvo::Avatar::Slime* slime = nullptr;
+    engine::Event<Marker*> SlimeDied;
+    engine::Event<Marker*> SlimeResurected;
+
+    // Binds the marker to its bot: colours, texts and the bot's death, return and level-up.
+    void Init(Zelvo::Avatar::Slime& slime);
+    // Shows the inside image or the arrow, moves the marker to `position` (screen pixels) and,
+    // outside, turns the arrow to `elueAngle` (Euler degrees).
+    void UpdatePosition(bool inside, engine::Vector3 position, engine::Vector3 elueAngle);
+    // World position of the bot's movement.
+    engine::Vector3 SlimePosition() const;
+
+    static void Describe(engine::FieldSet<Marker>& f);
+
+private:
+    void OnDie(Zelvo::Avatar::Slime&);
+    void OnResurect(Zelvo::Avatar::Slime&);
+    void OnLevelChange();
+    void Require() const;
+};
+
+class EnemyMarkerViewer final : public engine::Component {
+public:
+    // ---- scene data
+    engine::RectTransform* markerParent = nullptr;  // where marker copies are made
+    Marker* markerTemplate = nullptr;
+    // The inner rectangle, in percent of the camera's pixel width and height.
+    float xMin = 10, yMin = 10, width = 80, higth = 80;
+    // The camera that maps the bots to the screen; the main camera when none is set.
+    engine::Camera* camera = nullptr;
+
+    // ---- state: the active markers, in order of creation or return
+    std::vector<Marker*> markers;
+
+    // A new bot: copy the template, bind it and show it.
+    void OnEnemyCreate(Zelvo::Avatar::Slime& enemy);
+    // Places every marker (called each frame by the Classic and Deathmatch play screens).
+    void LogicUpdate();
+    void AddMarker(Marker* marker);
+    void RemoveMarker(Marker* marker);
+
+    // The inner rectangle in pixels for a camera image of `pixelSize`.
+    engine::Rect InnerRect(engine::Vector2 pixelSize) const;
+    // Where a bot's marker goes, all in camera pixels: `p` is the bot's screen point (z the
+    // depth), `inner` the inner rectangle. Inside: the point itself. Outside: the point where the
+    // ray from the centre towards the (mirrored, when behind) point leaves the rectangle, with the
+    // arrow's z angle. False when no edge qualifies (the marker stays as it was).
+    struct Placement {
+        bool inside = false;
+        engine::Vector3 position;
+        float angle = 0;  // degrees about z, turning the down-pointing arrow towards the bot
+    };
+    static bool Place(engine::Vector3 p, const engine::Rect& inner, Placement& out);
+
+    static void Describe(engine::FieldSet<EnemyMarkerViewer>& f);
+
+private:
+    engine::Camera* Camera() const;
+};
+
+}  // namespace Zelvo::GameUI

@@ -1,0 +1,188 @@
+#include "game/battle_ui/GameOverScreens.h"
+
+#include <stdexcept>
+
+#include "engine/core/Core.h"
+#include "engine/data/ComponentRegistry.h"
+#include "engine/math/Mathf.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
+#include "game/avatar/PlayerInput.h"
+#include "game/avatar/Slime.h"
+#include "game/battle/LoadScreen.h"
+#include "game/battle_ui/EatProgress.h"
+#include "game/city/FoodCourt.h"
+
+GLOOPOLIS_COMPONENT(Zelvo::GameUI::PoinView, "PoinView");
+GLOOPOLIS_COMPONENT(Zelvo::GameUI::ClassicGameOverScreen, "ClassicGameOverScreen");
+GLOOPOLIS_COMPONENT(Zelvo::GameUI::DeathmatchGameOverScreen, "DeathmatchGameOverScreen");
+GLOOPOLIS_COMPONENT(Zelvo::GameUI::EatAllGameOverScreen, "EatAllGameOverScreen");
+
+namespace Zelvo::GameUI {
+
+using Zelvo::Avatar::PlayerInput;
+using Zelvo::Avatar::Slime;
+
+namespace {
+
+template <class T>
+T& Need(T* p, const engine::Component& owner, const std::string& field) {
+    if (!p) throw std::logic_error(owner.gameObject().Path() + ": " + field + " is not set");
+    return *p;
+}
+
+bool IsPlayer(const Slime& slime) {
+    return slime.GetAvatarComponent<PlayerInput>() || slime.GetComponentInChildren<PlayerInput>(true);
+}
+
+void RequireRow(const PoinView& row) {
+    Need(row.nickname, row, "nickname");
+    Need(row.place, row, "place");
+    Need(row.point, row, "point");
+}
+
+}  // namespace
+
+void PoinView::Describe(engine::FieldSet<PoinView>& f) {
+    f.Field("nickname", &PoinView::nickname);
+    f.Field("place", &PoinView::place);
+    f.Field("point", &PoinView::point);
+    f.Field("greenBG", &PoinView::greenBG);
+}
+
+// ---- common
+
+void GameOverScreen::RequireCommon() const {
+    Need(reason, *this, "reason");
+    Need(continueBtn, *this, "continueBtn");
+}
+
+void GameOverScreen::ShowCommon(const std::string& reasonText, std::function<void()> loadMainMenu) {
+    RequireCommon();
+    reason->text = reasonText;
+    LoadMainMenu = std::move(loadMainMenu);
+    gameObject().SetActive(true);
+    if (!wired) {
+        wired = true;
+        continueBtn->onClick.Add(this, &GameOverScreen::GoToMainMenu);
+    }
+}
+
+void GameOverScreen::GoToMainMenu() {
+    if (leaving) return;
+    leaving = true;
+    continueBtn->interactable = false;
+    engine::Time::SetTimeScale(1);
+    LoadScreen* curtain = engine::FindObjectOfType<LoadScreen>(true);
+    std::function<void()> load = LoadMainMenu;
+    if (curtain) {
+        curtain->HideCompleted.Add([load] {
+            if (load) load();
+        });
+        curtain->StartHide();
+    } else if (load) {
+        load();
+    }
+}
+
+// ---- Classic
+
+void ClassicGameOverScreen::Describe(engine::FieldSet<ClassicGameOverScreen>& f) {
+    DescribeCommon(f);
+    f.Field("pointViews", &ClassicGameOverScreen::pointViews);
+}
+
+void ClassicGameOverScreen::OnDataLoaded() {
+    if (pointViews.size() > ending.size())
+        throw std::logic_error(gameObject().Path() + ": at most " + std::to_string(ending.size()) +
+                               " result rows, the layout has " + std::to_string(pointViews.size()));
+}
+
+void ClassicGameOverScreen::Show(const std::vector<Slime*>& slimes, const std::string& reasonText,
+                                 std::function<void()> loadMainMenu) {
+    ShowCommon(reasonText, std::move(loadMainMenu));
+    const size_t rows = std::min(pointViews.size(), ending.size());
+    for (size_t i = 0; i < rows && i < slimes.size(); ++i) {
+        PoinView& row = Need(pointViews[i], *this, "pointViews[" + std::to_string(i) + "]");
+        RequireRow(row);
+        const Slime* slime = slimes[i];
+        if (!slime) continue;
+        if (IsPlayer(*slime) && row.greenBG) row.greenBG->SetActive(true);
+        row.nickname->text = slime->Nickname;
+        row.place->text = std::to_string(i + 1) + ending[i];
+        const float t = engine::Mathf::Clamp01(static_cast<float>(i) / static_cast<float>(pointViews.size()));
+        const float s = 1.3f + (0.8f - 1.3f) * t;
+        row.place->transform().SetLocalScale(engine::Vector3(s, s, s));
+        row.point->text = std::to_string(slime->EarnedCurrency);
+    }
+}
+
+// ---- Deathmatch
+
+void DeathmatchGameOverScreen::Describe(engine::FieldSet<DeathmatchGameOverScreen>& f) {
+    DescribeCommon(f);
+    f.Field("pointView", &DeathmatchGameOverScreen::pointView);
+    f.Field("deadAlive", &DeathmatchGameOverScreen::deadAlive);
+    f.Field("deadCount", &DeathmatchGameOverScreen::deadCount);
+    f.Field("aliveCount", &DeathmatchGameOverScreen::aliveCount);
+}
+
+void DeathmatchGameOverScreen::Show(const std::vector<Slime*>& slimes, Slime* player, const std::string& reasonText,
+                                    std::function<void()> loadMainMenu) {
+    ShowCommon(reasonText, std::move(loadMainMenu));
+    continueBtn->gameObject().SetActive(true);
+    PoinView& row = Need(pointView, *this, "pointView");
+    RequireRow(row);
+    if (player) row.nickname->text = player->Nickname;
+    int alive = 0, dead = 0;
+    for (const Slime* slime : slimes) {
+        if (!slime) continue;
+        if (slime->IsDead())
+            ++dead;
+        else
+            ++alive;
+    }
+    engine::GameObject& panel = Need(deadAlive, *this, "deadAlive");
+    if (alive == 1 && player && !player->IsDead()) {
+        panel.SetActive(false);
+    } else {
+        panel.SetActive(true);
+        Need(aliveCount, *this, "aliveCount").text = std::to_string(alive);
+        Need(deadCount, *this, "deadCount").text = std::to_string(dead);
+    }
+}
+
+// ---- Eat All
+
+void EatAllGameOverScreen::Describe(engine::FieldSet<EatAllGameOverScreen>& f) {
+    DescribeCommon(f);
+    f.Field("pointView", &EatAllGameOverScreen::pointView);
+    f.Field("eatProgress", &EatAllGameOverScreen::eatProgress);
+}
+
+void EatAllGameOverScreen::Show(Slime* player, const std::string& reasonText, FoodCourt& foodCourt,
+                                std::function<void()> loadMainMenu) {
+    ShowCommon(reasonText, std::move(loadMainMenu));
+    continueBtn->gameObject().SetActive(false);
+    PoinView& row = Need(pointView, *this, "pointView");
+    RequireRow(row);
+    Need(eatProgress, *this, "eatProgress");
+    if (player) row.nickname->text = player->Nickname;
+    StartRoutine(PlayFilling(foodCourt.CeilProgress(), player ? player->EarnedCurrency : 0));
+}
+
+engine::Routine EatAllGameOverScreen::PlayFilling(float progress, int32_t currency) {
+    float s = 0;
+    pointView->point->text = "0";
+    eatProgress->SetProgress(0);
+    while (s <= 1) {
+        s += engine::Time::deltaTime();
+        const float k = engine::Mathf::Clamp01(s);
+        eatProgress->SetProgress(k * progress);
+        pointView->point->text = std::to_string(engine::Mathf::RoundToInt(k * static_cast<float>(currency)));
+        co_await engine::NextFrame{};
+    }
+    continueBtn->gameObject().SetActive(true);
+}
+
+}  // namespace Zelvo::GameUI

@@ -1,0 +1,141 @@
+#include "game/battle_ui/GameUI.h"
+
+#include <stdexcept>
+
+#include "engine/core/GameObject.h"
+#include "engine/data/ComponentRegistry.h"
+#include "game/avatar/Slime.h"
+#include "game/battle/IRoundTiming.h"
+#include "game/common/Loc.h"
+#include "game/profile/SlimeProgress.h"
+
+GLOOPOLIS_COMPONENT(Zelvo::GameUI::GameUI, "GameUI");
+
+namespace Zelvo::GameUI {
+
+void GameUI::Describe(engine::FieldSet<GameUI>& f) {
+    f.Field("slimeProgress", &GameUI::slimeProgress);
+    f.Field("prepareScreen", &GameUI::prepareScreen);
+    f.Field("classicPlayScreen", &GameUI::classicPlayScreen);
+    f.Field("eatAllPlayScreen", &GameUI::eatAllPlayScreen);
+    f.Field("deathMatchPlayScreen", &GameUI::deathMatchPlayScreen);
+    f.Field("classicGameOverScreen", &GameUI::classicGameOverScreen);
+    f.Field("eatAllGameOverScreen", &GameUI::eatAllGameOverScreen);
+    f.Field("deathmatchGameOverScreen", &GameUI::deathmatchGameOverScreen);
+    f.Field("halfTimeWnd", &GameUI::halfTimeWnd);
+    f.Field("deathWnd", &GameUI::deathWnd);
+    f.Field("extraTimeWnd", &GameUI::extraTimeWnd);
+    f.Field("enemyMarkerViewer", &GameUI::enemyMarkerViewer);
+}
+
+void GameUI::Require() const {
+    const struct {
+        const void* p;
+        const char* name;
+    } refs[] = {
+        {prepareScreen, "prepareScreen"},
+        {classicPlayScreen, "classicPlayScreen"},
+        {eatAllPlayScreen, "eatAllPlayScreen"},
+        {deathMatchPlayScreen, "deathMatchPlayScreen"},
+        {classicGameOverScreen, "classicGameOverScreen"},
+        {eatAllGameOverScreen, "eatAllGameOverScreen"},
+        {deathmatchGameOverScreen, "deathmatchGameOverScreen"},
+        {halfTimeWnd, "halfTimeWnd"},
+        {deathWnd, "deathWnd"},
+        {extraTimeWnd, "extraTimeWnd"},
+        {enemyMarkerViewer, "enemyMarkerViewer"},
+    };
+    for (const auto& r : refs)
+        if (!r.p) throw std::logic_error("GameUI '" + gameObject().Path() + "': " + r.name + " is not set");
+}
+
+std::shared_ptr<const ::SlimeProgress> GameUI::Progress() const {
+    if (slimeProgress) return slimeProgress;
+    return player ? player->SlimeProgress : nullptr;
+}
+
+namespace {
+Zelvo::Avatar::Slime& NeedPlayer(Zelvo::Avatar::Slime* player) {
+    if (!player) throw std::logic_error("GameUI: Initialize(player) has not been called");
+    return *player;
+}
+}  // namespace
+
+void GameUI::Initialize(Zelvo::Avatar::Slime* newPlayer) {
+    Require();
+    player = newPlayer;
+    prepareScreen->gameObject().SetActive(false);
+    classicPlayScreen->gameObject().SetActive(false);
+    classicGameOverScreen->gameObject().SetActive(false);
+    halfTimeWnd->Init();
+    deathWnd->Init();
+    extraTimeWnd->Init();
+}
+
+void GameUI::ShowPrepareScreen(int seconds) { prepareScreen->Show(seconds); }
+
+void GameUI::StartCounting(int seconds, Action onComplete) { prepareScreen->StartCounting(seconds, std::move(onComplete)); }
+
+void GameUI::ShowClassicRoundGameScreen(TimeCounter& timeCounter, IRoundTiming& roundTiming) {
+    classicPlayScreen->Active(timeCounter, NeedPlayer(player), Progress(), enemyMarkerViewer, roundTiming);
+}
+
+void GameUI::ShowEatAllRoundGameScreen(TimeCounter& timeCounter, FoodCourt& foodCourt, IRoundTiming& roundTiming) {
+    eatAllPlayScreen->Active(timeCounter, NeedPlayer(player), foodCourt, roundTiming);
+}
+
+void GameUI::ShowDeathMatchGameScreen(TimeCounter& timeCounter, IRoundTiming& roundTiming) {
+    deathMatchPlayScreen->Active(timeCounter, NeedPlayer(player), Progress(), enemyMarkerViewer, roundTiming);
+}
+
+void GameUI::ShowClassicGameOver(const std::vector<Zelvo::Avatar::Slime*>& slimes, const std::string& reason,
+                                 Action LoadMainMenu) {
+    classicPlayScreen->gameObject().SetActive(false);
+    classicGameOverScreen->Show(slimes, reason, std::move(LoadMainMenu));
+}
+
+void GameUI::ShowEatAllGameOver(const std::string& reason, FoodCourt& foodCourt, Action LoadMainMenu) {
+    eatAllPlayScreen->gameObject().SetActive(false);
+    eatAllGameOverScreen->Show(player, reason, foodCourt, std::move(LoadMainMenu));
+}
+
+void GameUI::ShowDeathMatchGameOver(const std::vector<Zelvo::Avatar::Slime*>& slimes, const std::string& reason,
+                                    Action LoadMainMenu) {
+    deathMatchPlayScreen->gameObject().SetActive(false);
+    deathmatchGameOverScreen->Show(slimes, player, reason, std::move(LoadMainMenu));
+}
+
+void GameUI::Untouch() {
+    classicPlayScreen->HideJoystick();
+    eatAllPlayScreen->HideJoystick();
+    deathMatchPlayScreen->HideJoystick();
+}
+
+namespace {
+void Offer(Halvane::UI::SelectionWindow& window, Action ok, Action refuse, bool okActive, bool refuseActive,
+           const char* content, const char* topic, const std::string& okText) {
+    window.Prepare(std::move(ok), std::move(refuse), Loc::Text(content), Loc::Text(topic), okText, Loc::Text("REFUSE"));
+    window.OkButtonActive(okActive);
+    window.RefuseButtonActive(refuseActive);
+    window.Open();
+}
+}  // namespace
+
+void GameUI::ShowTimeOutChoice(Action OkClicked, Action RefuseClicked, bool okActive, bool refuseActive) {
+    Offer(*halfTimeWnd, std::move(OkClicked), std::move(RefuseClicked), okActive, refuseActive, "ADS_REWARD",
+          "HALF_TIME", Loc::Text("GET_BIG"));
+}
+
+void GameUI::OfferResurrection(Action OkClicked, Action RefuseClicked, bool okActive, bool refuseActive) {
+    Offer(*deathWnd, std::move(OkClicked), std::move(RefuseClicked), okActive, refuseActive, "DEATH_MSG", "GAME_OVER",
+          Loc::Text("COME_BACK"));
+}
+
+void GameUI::ShowContinueChoice(Action OkClicked, Action RefuseClicked, bool okActive, bool refuseActive,
+                                IRoundTiming& roundTiming) {
+    const std::string extra = "+" + std::to_string(roundTiming.AdditionalTime());
+    Offer(*extraTimeWnd, std::move(OkClicked), std::move(RefuseClicked), okActive, refuseActive, "NEED_TIME_MSG",
+          "EXTRA_TIME", Loc::FormattedText("ADD_TIME", {extra}));
+}
+
+}  // namespace Zelvo::GameUI

@@ -1,0 +1,239 @@
+#include "game/battle_ui/PlayScreens.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Screen.h"
+#include "engine/core/Transform.h"
+#include "engine/data/ComponentRegistry.h"
+#include "engine/math/Mathf.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "game/avatar/PlayerInput.h"
+#include "game/avatar/Slime.h"
+#include "game/battle/IRoundTiming.h"
+#include "game/battle/TimeCounter.h"
+#include "game/battle_ui/EatProgress.h"
+#include "game/battle_ui/EatenPointViewer.h"
+#include "game/battle_ui/EnemyMarkerViewer.h"
+#include "game/battle_ui/JoystickView.h"
+#include "game/battle_ui/TimeRunningOutView.h"
+#include "game/city/FoodCourt.h"
+#include "game/common/Extension.h"
+#include "game/common/Text.h"
+#include "game/profile/SlimeProgress.h"
+
+GLOOPOLIS_COMPONENT(Zelvo::GameUI::ClassicPlayScreen, "ClassicPlayScreen");
+GLOOPOLIS_COMPONENT(Zelvo::GameUI::DeathMatchPlayScreen, "DeathMatchPlayScreen");
+GLOOPOLIS_COMPONENT(Zelvo::GameUI::EatAllPlayScreen, "EatAllPlayScreen");
+
+namespace Zelvo::GameUI {
+
+using Zelvo::Avatar::PlayerInput;
+using Zelvo::Avatar::Slime;
+
+namespace {
+
+template <class T>
+T& Need(T* p, const engine::Component& owner, const char* field) {
+    if (!p) throw std::logic_error(owner.gameObject().Path() + ": " + field + " is not set");
+    return *p;
+}
+
+void Assign(engine::Text& text, const std::string& value) {
+    if (text.text != value) text.text = value;
+}
+
+std::string WholePart(float value) { return std::to_string(static_cast<long long>(std::trunc(value))); }
+
+}  // namespace
+
+// ---- PlayScreen
+
+void PlayScreen::RequireCommon() const {
+    Need(timeRunningOutView, *this, "timeRunningOutView");
+    Need(pointViewer, *this, "pointViewer");
+    Need(timeText, *this, "timeText");
+    Need(joystickView, *this, "joystickView");
+}
+
+void PlayScreen::SetTime(float remaining) { Assign(Need(timeText, *this, "timeText"), FormattedTime::FromSeconds(remaining)); }
+
+void PlayScreen::ActivateCommon(TimeCounter& counter, Slime& slime, IRoundTiming& roundTiming, bool withKills) {
+    counter.ReverseTimeUpdated.Remove(this, &PlayScreen::SetTime);
+    counter.ReverseTimeUpdated.Add(this, &PlayScreen::SetTime);
+    SetTime(counter.overallTime - counter.CurTime());
+    timeRunningOutView->SetupTimers(counter, roundTiming);
+    SubscribePlayer(slime, withKills);
+}
+
+void PlayScreen::SubscribePlayer(Slime& slime, bool withKills) {
+    if (subscribedPlayer == &slime) return;
+    PlayerInput* input = slime.GetAvatarComponent<PlayerInput>();
+    if (!input) input = slime.GetComponentInChildren<PlayerInput>(true);
+    if (!input) throw std::logic_error(gameObject().Path() + ": the player '" + slime.Nickname + "' has no PlayerInput");
+    subscribedPlayer = &slime;
+    slime.Ate.Add(this, &PlayScreen::OnAte);
+    if (withKills) slime.Killed.Add(this, &PlayScreen::OnKilled);
+    input->onTouch.Add(this, &PlayScreen::ShowJoystick);
+    input->onMoved.Add(this, &PlayScreen::SetJoystickPosition);
+    input->unTouch.Add(this, &PlayScreen::HideJoystick);
+}
+
+void PlayScreen::ResetTimer(TimeCounter& counter) {
+    if (timeCounter != &counter) {
+        if (timeCounter) timeCounter->ReverseTimeUpdated.Remove(this, &PlayScreen::SetTime);
+        counter.ReverseTimeUpdated.Add(this, &PlayScreen::SetTime);
+        timeCounter = &counter;
+    }
+    Need(timeRunningOutView, *this, "timeRunningOutView").SetupBounsTimers(counter);
+}
+
+void PlayScreen::ShowJoystick(engine::Vector3 position) {
+    JoystickView& view = Need(joystickView, *this, "joystickView");
+    view.visible = true;
+    view.SizeBase();
+    view.SetDownPiecePosition(position);
+}
+
+void PlayScreen::SetJoystickPosition(engine::Vector3 position) {
+    Need(joystickView, *this, "joystickView").SetUpPiecePosition(position);
+}
+
+void PlayScreen::HideJoystick() {
+    JoystickView& view = Need(joystickView, *this, "joystickView");
+    view.visible = false;
+    view.SizeBase();
+}
+
+// ---- LevelPlayScreen (Classic and Deathmatch)
+
+void LevelPlayScreen::Active(TimeCounter& counter, Slime& slime, std::shared_ptr<const ::SlimeProgress> progress,
+                             EnemyMarkerViewer* markers, IRoundTiming& roundTiming) {
+    RequireCommon();
+    Need(levelText, *this, "levelText");
+    Need(pointText, *this, "pointText");
+    Need(killsText, *this, "killsText");
+    Need(progressBar, *this, "progressBar");
+    if (!progress) throw std::logic_error(gameObject().Path() + ": no level table for the player");
+    timeCounter = &counter;
+    player = &slime;
+    slimeProgress = std::move(progress);
+    markerViewer = markers;
+    if (markerViewer) {
+        // Under the screen's own widgets, so the top bar draws over the markers.
+        markerViewer->transform().SetParent(&transform(), false);
+        markerViewer->transform().SetAsFirstSibling();
+        markerViewer->gameObject().SetActive(true);
+    }
+    progressBar->SetFillAmount(0);
+    Assign(*levelText, std::to_string(slime.Level));
+    Assign(*pointText, WholePart(slime.EatenPoint));
+    ActivateCommon(counter, slime, roundTiming, true);
+    gameObject().SetActive(true);
+}
+
+void LevelPlayScreen::UpdateSlimePointUI(float points) {
+    if (!player || !slimeProgress) return;
+    const int start = slimeProgress->GetAllPointToLevel(player->Level);
+    const int end = slimeProgress->GetAllPointToLevel(player->Level + 1);
+    progressBar->SetFillAmount(start == end ? 0.0f
+                                            : engine::Mathf::Clamp01((player->EatenPoint - static_cast<float>(start)) /
+                                                                     static_cast<float>(end - start)));
+    pointText->text = WholePart(player->EatenPoint);
+    Assign(*levelText, std::to_string(player->Level));
+    pointViewer->ShowPoint("+" + Zelvo::FormatArg(points).text, points, player->position());
+}
+
+void LevelPlayScreen::SetKills(int32_t kills) { Need(killsText, *this, "killsText").text = "Kills " + std::to_string(kills); }
+
+void LevelPlayScreen::Update() {
+    if (markerViewer) markerViewer->LogicUpdate();
+}
+
+// ---- ClassicPlayScreen
+
+void ClassicPlayScreen::Describe(engine::FieldSet<ClassicPlayScreen>& f) {
+    DescribeLevel(f);
+    f.Field("boardNames", &ClassicPlayScreen::boardNames);
+    f.Field("playerPlace", &ClassicPlayScreen::playerPlace);
+}
+
+void ClassicPlayScreen::UpdateLeaderboard(const std::vector<Slime*>& slimes) {
+    if (boardNames.size() < 4)
+        throw std::logic_error(gameObject().Path() + ": boardNames needs the three top rows and the player's row");
+    auto row = [this](size_t i) -> engine::Text& {
+        if (!boardNames[i]) throw std::logic_error(gameObject().Path() + ": boardNames[" + std::to_string(i) + "] is empty");
+        return *boardNames[i];
+    };
+    engine::GameObject& own = Need(playerPlace, *this, "playerPlace");
+    if (player && player->Place > 2) {
+        own.SetActive(true);
+        engine::Text& text = row(boardNames.size() - 1);
+        text.text = std::to_string(player->Place + 1) + " " + player->Nickname;
+        text.color = player->color;
+    } else {
+        own.SetActive(false);
+    }
+    for (size_t i = 0; i < 3 && i < slimes.size(); ++i) {
+        const Slime* slime = slimes[i];
+        if (!slime) continue;
+        engine::Text& text = row(i);
+        text.text = std::to_string(slime->Place + 1) + " " + slime->Nickname;
+        text.color = slime->color;
+    }
+}
+
+// ---- DeathMatchPlayScreen
+
+void DeathMatchPlayScreen::Describe(engine::FieldSet<DeathMatchPlayScreen>& f) {
+    DescribeLevel(f);
+    f.Field("aliveCount", &DeathMatchPlayScreen::aliveCount);
+    f.Field("deadCount", &DeathMatchPlayScreen::deadCount);
+}
+
+void DeathMatchPlayScreen::UpdateLeaderboard(const std::vector<Slime*>& slimes) {
+    int alive = 0, dead = 0;
+    for (const Slime* slime : slimes) {
+        if (!slime) continue;
+        if (slime->IsDead())
+            ++dead;
+        else
+            ++alive;
+    }
+    Need(aliveCount, *this, "aliveCount").text = std::to_string(alive);
+    Need(deadCount, *this, "deadCount").text = std::to_string(dead);
+}
+
+// ---- EatAllPlayScreen
+
+void EatAllPlayScreen::Describe(engine::FieldSet<EatAllPlayScreen>& f) {
+    DescribeCommon(f);
+    f.Field("eatProgress", &EatAllPlayScreen::eatProgress);
+}
+
+void EatAllPlayScreen::Active(TimeCounter& counter, Slime& slime, FoodCourt& court, IRoundTiming& timing) {
+    RequireCommon();
+    Need(eatProgress, *this, "eatProgress");
+    timeCounter = &counter;
+    player = &slime;
+    foodCourt = &court;
+    roundTiming = &timing;
+    ActivateCommon(counter, slime, timing, false);
+    gameObject().SetActive(true);
+}
+
+void EatAllPlayScreen::SetProgress(float progress) { Need(eatProgress, *this, "eatProgress").SetProgress(progress); }
+
+void EatAllPlayScreen::SetProgressStep(const std::vector<int32_t>& percent) {
+    Need(eatProgress, *this, "eatProgress").SetSteps(percent);
+}
+
+void EatAllPlayScreen::UpdateSlimePointUI(float points) {
+    if (!player || !foodCourt) return;
+    pointViewer->ShowPoint("+" + Zelvo::FormatArg(foodCourt->PercentageOfEverything(points)).text + "%", points,
+                           player->position());
+}
+
+}  // namespace Zelvo::GameUI
