@@ -1,5 +1,7 @@
 #include "app/App.h"
 
+#include "app/window/WindowRun.h"
+
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -66,9 +68,11 @@ void App::Setup() {
     if (options.headless) engine::Debug::SetEchoToStderr(!options.quiet);
 }
 
+std::string App::StartScene() const { return options.scene.empty() ? kDefaultScene : options.scene; }
+
 RunResult App::RunHeadless() {
     engine::Engine& e = *engineInstance;
-    std::string sceneName = options.scene.empty() ? kDefaultScene : options.scene;
+    std::string sceneName = StartScene();
     e.LoadSceneNow(sceneName);
 
     std::string error;
@@ -93,7 +97,33 @@ int Main(int argc, const char* const* argv) {
     if (auto code = ParseOptions(argc, argv, options)) return *code;
     try {
         if (!options.headless) {
-            std::printf("gloopolis: window mode is not built yet; running the headless demo instead\n");
+            std::string why;
+            if (WindowAvailable(&why)) {
+                App app(options);
+                app.Setup();
+                WindowOptions w;
+                w.gles = options.gles;
+                w.fullscreen = options.fullscreen;
+                w.vsync = !options.noVsync;
+                w.frameCap = options.frameCap;
+                w.screenshot = options.screenshot;
+                w.frames = options.frames;
+                w.width = options.width;
+                w.height = options.height;
+                w.scene = app.StartScene();
+                WindowResult r = RunWindow(app, w);
+                if (r.status != 0) {
+                    std::fprintf(stderr, "gloopolis: %s\n", r.message.c_str());
+                    return 1;
+                }
+                if (!r.noDisplay) return 0;
+                why = r.message;
+            }
+            if (!options.screenshot.empty()) {
+                std::fprintf(stderr, "gloopolis: %s; no screenshot can be taken\n", why.c_str());
+                return 1;
+            }
+            std::printf("gloopolis: %s; running headless instead\n", why.c_str());
             options.headless = true;
         }
         App app(options);

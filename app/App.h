@@ -28,6 +28,8 @@ public:
     RunResult RunHeadless();
 
     engine::Engine& Engine() { return *engineInstance; }
+    // The scene the run starts in (the command line's, or the default).
+    std::string StartScene() const;
     const AppOptions& Options() const { return options; }
 
 private:

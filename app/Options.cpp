@@ -59,6 +59,15 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, AppOptions& o
     offline->excludes(online);
     cli.add_option("--ads", o.ads, "what the simulated ad network does: fill, nofill, fail or cancel")
         ->check(CLI::IsMember({"fill", "nofill", "fail", "cancel"}));
+    auto* win = cli.add_option_group("window mode");
+    win->add_flag("--gles", o.gles, "use an OpenGL ES 3.0 context");
+    win->add_flag("--fullscreen", o.fullscreen, "start in full screen (F11 toggles)");
+    win->add_flag("--no-vsync", o.noVsync, "do not wait for the display's refresh");
+    win->add_option("--frame-cap", o.frameCap, "at most this many frames per second")->check(CLI::NonNegativeNumber);
+    win->add_option("--screenshot", o.screenshot, "write a PNG of the last frame to FILE, then exit");
+    win->add_option("--frames", o.frames, "run this many frames, then exit");
+    win->add_option("--width", o.width, "window width")->check(CLI::Range(64, 16384));
+    win->add_option("--height", o.height, "window height")->check(CLI::Range(64, 16384));
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {

@@ -31,6 +31,16 @@ struct AppOptions {
     bool offline = false;       // pretend there is no internet connection
     bool online = false;        // pretend there is one
     std::string ads = "fill";   // what the simulated ad network answers: fill|nofill|fail|cancel
+
+    // window mode
+    bool gles = false;
+    bool fullscreen = false;
+    bool noVsync = false;
+    int frameCap = 0;
+    std::string screenshot;
+    uint64_t frames = 0;
+    int width = 0;
+    int height = 0;
 };
 
 // Parses argv. Returns an exit code when the program should stop now (help: 0, bad usage: 2),

@@ -350,7 +350,8 @@ void DataLoader::InstallSceneResolver(Engine& engine) {
     engine.sceneResolver = [](const std::string& nameOrPath, Scene& scene) -> SceneBuilder {
         std::filesystem::path file;
         if (nameOrPath.size() > 5 && nameOrPath.ends_with(".json")) {
-            file = nameOrPath;
+            // A scene file named on the command line is relative to the working folder.
+            file = std::filesystem::absolute(nameOrPath);
         } else {
             file = Resources::Root() / "scenes" / (nameOrPath + ".json");
         }

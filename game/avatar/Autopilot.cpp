@@ -72,7 +72,9 @@ void Autopilot::RefreshScene() {
     lastSceneRefresh = frames;
     slimes.clear();
     sceneFoods.clear();
-    const bool needFoods = !engine::FindObjectOfType<Field>() && !engine::FindObjectOfType<FoodCourt>();
+    field = engine::FindObjectOfType<Field>();
+    court = engine::FindObjectOfType<FoodCourt>();
+    const bool needFoods = !field && !court;
     engine->ForEachObject([&](engine::GameObject& o) {
         if (auto* s = o.GetComponent<Slime>()) slimes.emplace_back(s);
         if (needFoods && o.activeInHierarchy())
@@ -154,18 +156,18 @@ void Autopilot::Think(Slime& me) {
     float best = keepScore * kSwitchFactor;
     targetFood = previous;
 
-    Field* field = engine::FindObjectOfType<Field>();
-    FoodCourt* court = field ? nullptr : engine::FindObjectOfType<FoodCourt>();
-    if (field && !field->chunks.empty() &&
-        field->chunks.size() == static_cast<size_t>(field->sideChunks) * static_cast<size_t>(field->sideChunks)) {
+    Field* grid = field.get();
+    FoodCourt* registry = court.get();
+    if (grid && !grid->chunks.empty() &&
+        grid->chunks.size() == static_cast<size_t>(grid->sideChunks) * static_cast<size_t>(grid->sideChunks)) {
         const engine::Vector3 reach(settings.lookRadius, 0, settings.lookRadius);
-        const Vector2Int lo = field->GetChunkIndx(at - reach), hi = field->GetChunkIndx(at + reach);
+        const Vector2Int lo = grid->GetChunkIndx(at - reach), hi = grid->GetChunkIndx(at + reach);
         for (int x = lo.x; x <= hi.x; ++x)
             for (int z = lo.y; z <= hi.y; ++z)
-                for (const engine::Ref<Food>& ref : field->GetChunk(x, z).foods)
+                for (const engine::Ref<Food>& ref : grid->GetChunk(x, z).foods)
                     if (Food* f = ref.get()) Consider(me, *f, at, best);
-    } else if (court && !court->foods().empty()) {
-        for (const engine::Ref<Food>& ref : court->foods())
+    } else if (registry && !registry->foods().empty()) {
+        for (const engine::Ref<Food>& ref : registry->foods())
             if (Food* f = ref.get()) Consider(me, *f, at, best);
     } else {
         for (const engine::Ref<Food>& ref : sceneFoods)

@@ -18,6 +18,8 @@
 #include "engine/math/Vector3.h"
 
 class Food;
+class Field;
+class FoodCourt;
 namespace engine {
 class Engine;
 }
@@ -85,6 +87,8 @@ private:
     uint64_t lastSceneRefresh = 0;
     std::vector<engine::Ref<Slime>> slimes;
     std::vector<engine::Ref<Food>> sceneFoods;
+    engine::Ref<Field> field;
+    engine::Ref<FoodCourt> court;
 
     Mode currentMode = Mode::Idle;
     engine::Ref<Food> targetFood;

@@ -193,6 +193,8 @@ void GameRound::EndGame(bool won, const std::string& reason) {
     if (ended) return;
     ended = true;
     started = false;
+    wonRound = won;
+    endReason = reason;
     timeCounter->played = false;
     RoundEnded.Raise();
     const std::vector<Slime*> board = Board()->slimes;

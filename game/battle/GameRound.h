@@ -69,6 +69,9 @@ public:
     bool IsEnded() const { return ended; }
     // The round is being played (the countdown is over and it has not ended).
     bool IsStarted() const { return started; }
+    // The outcome given to the end of the round (false and empty before it).
+    bool Won() const { return wonRound; }
+    const std::string& Reason() const { return endReason; }
 
     // The end of the round: pays every slime of the board, shows the game-over screen, updates and
     // saves the profile and reports the finish. Only the first call does anything.
@@ -129,4 +132,6 @@ private:
 
     bool ended = false;
     bool started = false;
+    bool wonRound = false;
+    std::string endReason;
 };

@@ -18,7 +18,8 @@ namespace Zelvo::GameUI {
 
 TimeRunningOutView::TimeRunningOutView() = default;
 
-TimeRunningOutView::~TimeRunningOutView() { Unsubscribe(); }
+// The counters may go first at the end of the scene: our handlers die with us (tied to our life).
+TimeRunningOutView::~TimeRunningOutView() = default;
 
 void TimeRunningOutView::Describe(engine::FieldSet<TimeRunningOutView>& f) {
     DescribeTransitional(f);

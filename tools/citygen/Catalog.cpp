@@ -466,6 +466,13 @@ FoodTemplate StreetTree() {
     return t;
 }
 
+FoodTemplate SmallTree() {
+    auto t = Make("plants/tree_small", "Plant", 1.5, 3.2, 1.5, 2.35, mesh::SizedSphere(0.75), mat::kLeafLight);
+    t.parts.push_back(MakePart("Trunk", Cylinder(), mat::kTrunk, 0, 0.8, 0, 0.24, 0.8, 0.24));
+    t.parts.push_back(MakePart("Top", Sphere(), mat::kLeaf, 0.1, 2.85, -0.1, 0.8, 0.7, 0.8));
+    return t;
+}
+
 FoodTemplate RoundTree() {
     auto t = Make("plants/tree_round", "Plant", 2.0, 3.6, 2.0, 2.55, mesh::SizedSphere(1.0), mat::kLeaf);
     t.parts.push_back(MakePart("Trunk", Cylinder(), mat::kTrunk, 0, 0.9, 0, 0.34, 0.9, 0.34));
@@ -514,12 +521,15 @@ struct Style {
 };
 
 Style StyleOf(const std::string& style) {
-    if (style == "tower") return {1.0, 1.0, 3.0};
-    if (style == "slab") return {1.4, 1.0, 2.6};
-    if (style == "block") return {1.2, 1.0, 2.2};
+    if (style == "tower") return {1.0, 1.0, 3.6};
+    if (style == "slab") return {1.3, 1.0, 3.2};
+    if (style == "block") return {1.1, 1.0, 2.8};
+    if (style == "poplar") return {1.0, 1.0, 5.2};
+    if (style == "clocktower") return {1.0, 1.0, 4.4};
     if (style == "shop") return {1.7, 1.0, 0.95};
     if (style == "rowhouse") return {1.0, 1.1, 2.4};
     if (style == "spire") return {1.0, 1.0, 3.4};
+    if (style == "pavilion") return {1.0, 1.0, 1.25};
     if (style == "cottage") return {1.3, 1.0, 1.1};
     if (style == "house2") return {1.15, 1.0, 1.45};
     if (style == "barn") return {1.0, 1.55, 1.05};
@@ -588,6 +598,7 @@ Catalog::Catalog(const LevelTable& table) : levels(table) {
     Add(Bush());
     Add(Hedge());
     Add(StreetTree());
+    Add(SmallTree());
     Add(RoundTree());
     Add(Pine());
     Add(BigTree());
@@ -735,6 +746,36 @@ FoodTemplate Catalog::MakeBuilding(const std::string& style, int tier, int famil
         t.parts.push_back(MakePart("Brace2", Box(), mat::kMetal, 0, legs * 0.5, 0, w * 0.7, 0.25, 0.25, -45));
         t.parts.push_back(MakePart("Cap", Cone(), fam.roof, 0, legs + tank + cap / 2, 0, w * 1.05, cap, d * 1.05));
         t.parts.push_back(MakePart("Band", Cylinder(), fam.trim, 0, legs + tank * 0.5, 0, w * 1.02, 0.25, d * 1.02));
+    } else if (style == "poplar") {
+        // A tall, narrow tree: a lot of points on little ground.
+        const double trunk = h * 0.22, crown = h - trunk;
+        // The root mesh is the stem inside the crown; the crown is a stretched sphere part.
+        t = Make(path, "Plant", w, h, d, trunk + crown / 2, mesh::SizedCylinder(w * 0.12, crown * 0.9), mat::kTrunk);
+        t.parts.push_back(MakePart("Trunk", Cylinder(), mat::kTrunk, 0, trunk / 2, 0, w * 0.22, trunk / 2, w * 0.22));
+        t.parts.push_back(MakePart("Crown", Sphere(), familyIndex % 2 ? mat::kLeaf : mat::kLeafDark, 0, trunk + crown / 2, 0, w, crown, d));
+        t.parts.push_back(MakePart("Tip", Sphere(), mat::kLeafLight, w * 0.08, trunk + crown * 0.78, w * 0.06, w * 0.6, crown * 0.35, d * 0.6));
+    } else if (style == "clocktower") {
+        const double cap = h * 0.14, shaft = h - cap;
+        t = Make(path, "Building", w, h, d, shaft / 2, mesh::SizedBox(w * 0.9, shaft, d * 0.9), mat::kStone);
+        t.parts.push_back(MakePart("Cap", Cone(), fam.roof, 0, shaft + cap / 2, 0, w, cap, d));
+        t.parts.push_back(MakePart("Band", Box(), fam.wall, 0, shaft * 0.8, 0, w, shaft * 0.12, d));
+        for (int i = 0; i < 4; ++i) {
+            P2 at = Forward(i * 90.0) * (w * 0.5 + 0.02);
+            t.parts.push_back(MakePart("Clock" + std::to_string(i), Cylinder(), mat::kWhite, at.x, shaft * 0.8, at.z, w * 0.6, 0.03,
+                                       w * 0.6, i * 90.0, 90, 0));
+        }
+        Door(t, 0, d * 0.45 + 0.02, w * 0.35, std::min(2.2, shaft * 0.2));
+    } else if (style == "pavilion") {
+        // A round park pavilion: a low drum, posts, a cone roof.
+        const double drum = h * 0.22, posts = h * 0.38, roof = h - drum - posts;
+        t = Make(path, "Building", w, h, d, drum / 2, mesh::SizedCylinder(w * 0.48, drum), mat::kStone);
+        for (int i = 0; i < 6; ++i) {
+            P2 at = Forward(i * 60.0) * (w * 0.4);
+            t.parts.push_back(MakePart("Post" + std::to_string(i), Cylinder(), mat::kWhite, at.x, drum + posts / 2, at.z, w * 0.06,
+                                       posts / 2, w * 0.06));
+        }
+        t.parts.push_back(MakePart("Roof", Cone(), fam.roof, 0, drum + posts + roof / 2, 0, w, roof, d));
+        t.parts.push_back(MakePart("Eave", Cylinder(), fam.wall, 0, drum + posts, 0, w * 1.02, 0.12, d * 1.02));
     } else if (style == "windmill") {
         const double towerH = h * 0.72, cap = h * 0.12;
         t = Make(path, "Building", w, h, d, towerH / 2, mesh::SizedCylinder(w * 0.3, towerH), mat::kWhite);

@@ -1,5 +1,6 @@
 #include "tools/citygen/City.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -99,6 +100,77 @@ bool City::PlaceInRect(const std::string& group, const FoodTemplate& t, const P2
         for (double x = lo.x + ex; x <= hi.x - ex; x += 0.5)
             if (PlaceFood(group, t, {x, z}, z > (lo.z + hi.z) / 2 ? 0 : 180, true, gap)) return true;
     return false;
+}
+
+int City::PackInOrder(const std::vector<const FoodTemplate*>& buildings, const std::vector<std::pair<P2, P2>>& rects,
+                      const std::vector<std::string>& groups, double gap, double share, std::vector<int>* placedAt) {
+    std::vector<int> where(buildings.size(), -1);
+    std::vector<size_t> carry;  // buildings waiting for a rectangle, in order
+    size_t next = 0;
+    for (size_t r = 0; r < rects.size(); ++r) {
+        const auto& [lo, hi] = rects[r];
+        double room = (hi.x - lo.x) * (hi.z - lo.z) * share;
+        std::vector<size_t> batch = carry;
+        carry.clear();
+        for (size_t b : batch) room -= (buildings[b]->w + gap) * (buildings[b]->d + gap);
+        while (next < buildings.size()) {
+            const double area = (buildings[next]->w + gap) * (buildings[next]->d + gap);
+            if (area > room && !batch.empty()) break;
+            room -= area;
+            batch.push_back(next++);
+        }
+        std::vector<size_t> bySize = batch;
+        std::stable_sort(bySize.begin(), bySize.end(), [&](size_t a, size_t b) {
+            return buildings[a]->w * buildings[a]->d > buildings[b]->w * buildings[b]->d;
+        });
+        for (size_t b : bySize) {
+            if (PlaceInRect(groups[r], *buildings[b], lo, hi, gap)) where[b] = static_cast<int>(r);
+            else carry.push_back(b);
+        }
+        std::sort(carry.begin(), carry.end());
+    }
+    int missing = 0;
+    for (int w : where) missing += w < 0 ? 1 : 0;
+    // Anything still waiting: any rectangle with room.
+    for (size_t b = 0; b < buildings.size(); ++b) {
+        if (where[b] >= 0) continue;
+        for (size_t r = 0; r < rects.size() && where[b] < 0; ++r)
+            if (PlaceInRect(groups[r], *buildings[b], rects[r].first, rects[r].second, gap)) where[b] = static_cast<int>(r), --missing;
+    }
+    if (placedAt) *placedAt = where;
+    return missing;
+}
+
+std::vector<size_t> City::PackRadial(const std::string& group, const std::vector<const FoodTemplate*>& foods,
+                                     const P2& lo, const P2& hi, const P2& centre, double gap) {
+    std::vector<std::pair<double, P2>> spots;
+    for (double x = lo.x + 0.25; x < hi.x; x += 0.5)
+        for (double z = lo.z + 0.25; z < hi.z; z += 0.5) {
+            // Ties broken by angle, so equal rings fill the same way every run.
+            double d = Dist(P2(x, z), centre), a = std::fmod(YawOf(P2(x, z) - centre) + 360.0, 360.0);
+            spots.push_back({std::round(d * 4) * 1000 + a, P2(x, z)});
+        }
+    std::stable_sort(spots.begin(), spots.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<size_t> missing;
+    size_t first = 0;  // spots before this are taken or too close to the centre for anything
+    for (size_t i = 0; i < foods.size(); ++i) {
+        const FoodTemplate& t = *foods[i];
+        const double yaw = rng.Int(0, 3) * 90.0;
+        bool ok = false;
+        for (size_t k = first; k < spots.size() && !ok; ++k) {
+            const P2& p = spots[k].second;
+            if (grid.At(p) != Grid::Free) {
+                if (k == first) ++first;
+                continue;
+            }
+            const bool turned = yaw == 90 || yaw == 270;
+            const double ex = (turned ? t.d : t.w) / 2, ez = (turned ? t.w : t.d) / 2;
+            if (p.x - ex < lo.x || p.x + ex > hi.x || p.z - ez < lo.z || p.z + ez > hi.z) continue;
+            ok = PlaceFood(group, t, p, yaw, true, gap);
+        }
+        if (!ok) missing.push_back(i);
+    }
+    return missing;
 }
 
 int City::Bed(const std::string& group, const std::vector<const FoodTemplate*>& kinds, const P2& c, int cols, int rows,

@@ -42,6 +42,17 @@ public:
     // Packs a building into the rectangle [lo, hi]: along its sides first (the front toward the
     // side), then anywhere inside. Returns whether it found room.
     bool PlaceInRect(const std::string& group, const FoodTemplate& t, const P2& lo, const P2& hi, double gap);
+    // Packs buildings, in the given order, into rectangles taken in the given order: each
+    // rectangle is given the next buildings until their footprints (with the gap) fill `share` of
+    // it; it places the biggest of them first (PlaceInRect); what does not fit moves on to the
+    // next rectangle. Returns how many found no room; `placedAt` gets each one's rectangle or -1.
+    int PackInOrder(const std::vector<const FoodTemplate*>& buildings, const std::vector<std::pair<P2, P2>>& rects,
+                    const std::vector<std::string>& groups, double gap, double share, std::vector<int>* placedAt = nullptr);
+    // Places foods, in the given order, each at the free spot of the rectangle nearest to
+    // `centre` (spots 0.5 apart), turned by a multiple of 90 degrees from `rng`. Returns the
+    // indices of those that found no room.
+    std::vector<size_t> PackRadial(const std::string& group, const std::vector<const FoodTemplate*>& foods, const P2& lo,
+                                   const P2& hi, const P2& centre, double gap);
     // A bed of small food in rows: `cols` × `rows` items `spacing` apart, centred on c, turned by yaw.
     int Bed(const std::string& group, const std::vector<const FoodTemplate*>& kinds, const P2& c, int cols, int rows,
             double spacing, double yaw, const std::string& soil);

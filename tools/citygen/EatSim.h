@@ -18,6 +18,7 @@
 // - The player heads for the food with the best points per second of travel among those it may
 //   eat, re-choosing four times a second, and drives straight (the floor has no holes).
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -47,6 +48,8 @@ struct Params {
     double feedMultiply = 1;   // the food-points skill
     double rethink = 0.25;     // seconds between choices of target
     double timeLimit = 600;
+    // Called about once a second: time, position, level, points eaten (for a trace).
+    std::function<void(double, double, double, int, double)> trace;
 };
 
 struct Result {
@@ -57,6 +60,7 @@ struct Result {
     std::vector<double> levelReachedAt;  // [L] = time level L was reached (L >= 1)
     double shareAt[4] = {-1, -1, -1, -1};  // time 50 %, 80 %, 90 %, 95 % of the points were eaten
     bool stuck = false;          // nothing left that the slime may eat while not finished
+    std::vector<int> leftAt90;   // foods not yet eaten when 90 % of the points were
 };
 
 // Size of a level as the game computes it: rows 1 .. n-1 from the table, level n and above the
@@ -171,7 +175,12 @@ inline Result Simulate(const std::vector<Food>& foods, const std::vector<Level>&
             }
             static constexpr double kShares[4] = {0.5, 0.8, 0.9, 0.95};
             for (int q = 0; q < 4; ++q)
-                if (r.shareAt[q] < 0 && eaten >= kShares[q] * all) r.shareAt[q] = t;
+                if (r.shareAt[q] < 0 && eaten >= kShares[q] * all) {
+                    r.shareAt[q] = t;
+                    if (q == 2)
+                        for (size_t j = 0; j < foods.size(); ++j)
+                            if (!consumed[j]) r.leftAt90.push_back(static_cast<int>(j));
+                }
             pending[k] = pending.back();
             pending.pop_back();
         }
@@ -229,6 +238,7 @@ inline Result Simulate(const std::vector<Food>& foods, const std::vector<Level>&
             }
         }
         t += p.dt;
+        if (p.trace && std::fmod(t + 1e-9, 1.0) < p.dt) p.trace(t, x, z, level, eaten);
     }
     r.time = t;
     r.eatenShare = eaten / all;

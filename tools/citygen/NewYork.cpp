@@ -1,11 +1,12 @@
-// "NewYork": a grid of blocks with towers, shops, props and parks, two-way avenues between them.
+// "NewYork": a grid of blocks with towers, shops, props and a park, two-way avenues between.
 //
-// Layout: 3 × 3 blocks on a 46-unit pitch, streets 8 wide (one lane each way) between and
-// around them; a block is a 3-unit sidewalk ring around a 32 × 32 lot. The park in the middle
-// and a corner courtyard hold the start gardens (beds of tall flowers with slime starts around
-// them) and the trees and kiosks of the first levels; the other lots are packed with the
-// buildings the size ladder asks for, small ones near the starts and the tallest farthest away,
-// so a growing slime eats its way outward. Narrow, tall buildings keep the points dense.
+// Layout: 3 × 3 blocks on a 46-unit pitch, streets 8 wide (one lane each way) between and around
+// them; a block is a 2.5-unit sidewalk ring around a 33 × 33 lot. The park in the middle holds
+// the four start gardens (beds of tall flowers with every slime start), trees, kiosks and
+// pavilions for the first levels. The eight blocks around it hold the buildings the size ladder
+// asks for, packed going round the park clockwise from the north, smallest first: a growing slime
+// eats its way round the ring and meets the next size as it goes. Narrow, tall buildings keep the
+// points dense.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -22,20 +23,14 @@ namespace citygen {
 namespace {
 
 constexpr int kBlocks = 3;
-constexpr double kPitch = 46, kRoad = 8, kWalk = 3, kLotHalf = 16;
-constexpr double kStreetSpan = kPitch * kBlocks / 2;  // outermost street centre
-constexpr double kHalf = kStreetSpan + kRoad / 2 + 9;  // ground extent
+constexpr double kPitch = 46, kRoad = 8, kWalk = 2.5;
+constexpr double kLotHalf = (kPitch - kRoad - 2 * kWalk) / 2;
+constexpr double kStreetSpan = kPitch * kBlocks / 2;   // outermost street centre
+constexpr double kHalf = kStreetSpan + kRoad / 2 + 6;  // ground extent
+constexpr double kParkSlack = 2.0, kBlockSlack = 1.15;  // food on offer per level / points it needs
 
 P2 BlockCentre(int i, int k) { return {-kStreetSpan + kPitch * (i + 0.5), -kStreetSpan + kPitch * (k + 0.5)}; }
-
-enum class BlockKind { Park, Plaza, Buildings };
-
-BlockKind KindOf(int i, int k) {
-    if (i == 1 && k == 1) return BlockKind::Park;   // the park
-    if (i == 2 && k == 0) return BlockKind::Plaza;  // a paved courtyard with a garden
-    return BlockKind::Buildings;
-}
-
+bool IsPark(int i, int k) { return i == 1 && k == 1; }
 std::string BlockGroup(int i, int k) { return "Blocks/Block_" + std::to_string(i) + "_" + std::to_string(k); }
 
 std::vector<const FoodTemplate*> Flowers(Catalog& c) {
@@ -43,99 +38,57 @@ std::vector<const FoodTemplate*> Flowers(Catalog& c) {
             &c.Get("plants/flower_purple"), &c.Get("plants/flower_white")};
 }
 
-// A start garden: two beds of tall flowers with a path between them, bushes and a bench, and
-// slime starts on the path and at the garden's ends.
-void StartGarden(City& city, const std::string& group, const P2& c, double yaw, int starts) {
-    const P2 ax = Forward(yaw + 90), az = Forward(yaw);
-    auto flowers = Flowers(city.catalog);
-    city.Flat(group, "GardenLawn", mat::kGrassDark, c, 11, 11, yaw, 0.04);
-    city.Bed(group, flowers, c + ax * 2.5, 5, 11, 0.62, yaw, mat::kSoil);
-    city.Bed(group, flowers, c - ax * 2.5, 5, 11, 0.62, yaw, mat::kSoil);
-    city.grid.Mark(Footprint{c, 0.9, 5.5, yaw}, Grid::Keep);  // the path stays clear
-    for (int end = -1; end <= 1; end += 2) {
-        city.PlaceFood(group, city.catalog.Get("plants/bush"), c + az * (end * 4.9) + ax * 4.6, yaw, true, 0.05);
-        city.PlaceFood(group, city.catalog.Get("plants/bush"), c + az * (end * 4.9) - ax * 4.6, yaw, true, 0.05);
-        city.PlaceFood(group, city.catalog.Get("street/bench"), c + az * (end * 4.9) + ax * 2.4, yaw + (end > 0 ? 180 : 0), true, 0.05);
-        city.PlaceFood(group, city.catalog.Get("street/bin_green"), c + az * (end * 4.9) - ax * 2.6, yaw, true, 0.05);
-    }
-    const P2 spots[] = {c, c + az * 4.6, c - az * 4.6, c + ax * 6.3, c - ax * 6.3};
-    for (int i = 0; i < starts; ++i) city.SlimeSpawn(spots[i]);
-    for (int i = 3; i < starts; ++i) city.grid.Mark(Footprint{spots[i], 0.8, 0.8, 0}, Grid::Keep);
-}
-
-// The park: two start gardens, a pond, trees around the edge and along the paths, lamps,
-// a kiosk and a fountain.
-void Park(City& city, int i, int k) {
-    const std::string g = BlockGroup(i, k);
-    const P2 c = BlockCentre(i, k);
+// The park: a field of tall flowers in the middle with every slime start round it, then rings of
+// ever bigger food outward (benches and bushes, small trees and kiosks, big trees, fountains and
+// pavilions), so a new slime grows by eating its way out of the park.
+// `rings` lists the food to pack round the field, smallest first; returns what found no room.
+std::vector<const FoodTemplate*> Park(City& city, const std::vector<const FoodTemplate*>& rings) {
+    const std::string g = BlockGroup(1, 1);
+    const P2 c = BlockCentre(1, 1);
     const double h = kLotHalf;
     city.Flat(g, "Lawn", mat::kGrass, c, 2 * h, 2 * h, 0, 0.03);
-    city.Flat(g, "Path", mat::kPath, c, 2 * h, 2.0, 0, 0.035);
-    city.Flat(g, "Path", mat::kPath, c, 2.0, 2 * h, 0, 0.035);
-    city.grid.Mark(Footprint{c, h, 1.0, 0}, Grid::Walk);
-    city.grid.Mark(Footprint{c, 1.0, h, 0}, Grid::Walk);
-    StartGarden(city, g, c + P2(-8, 8), 0, 3);
-    StartGarden(city, g, c + P2(8, -8), 90, 3);
-    city.Disc(g, "Pond", mat::kWater, c + P2(8.5, 8.5), 9, 0.04);
-    city.grid.Mark(Footprint{c + P2(8.5, 8.5), 4.5, 4.5, 0}, Grid::Water);
-    const char* trees[] = {"plants/tree_round", "plants/tree_pine", "plants/tree_big", "plants/tree_round", "plants/tree_pine"};
-    int n = 0;
-    for (double t = -h + 1.4; t <= h - 1.4; t += 2.9)
-        for (int side = 0; side < 4; ++side) {
-            P2 p = side == 0 ? P2(t, h - 1.4) : side == 1 ? P2(h - 1.4, -t) : side == 2 ? P2(-t, -h + 1.4) : P2(-h + 1.4, t);
-            city.PlaceFood(g, city.catalog.Get(trees[(n++) % 5]), c + p, city.rng.Int(0, 3) * 90, true, 0.1);
-        }
-    for (double t : {-12.0, -8.0, -4.0, 4.0, 8.0, 12.0}) {
-        city.PlaceFood(g, city.catalog.Get(trees[(n++) % 5]), c + P2(2.6, t), 0, true, 0.1);
-        city.PlaceFood(g, city.catalog.Get(trees[(n++) % 5]), c + P2(t, -2.6), 0, true, 0.1);
-        city.PlaceFood(g, city.catalog.Get("street/lamp"), c + P2(-1.4, t), 0, true, 0.05, 1u << Grid::Walk);
+    for (int a = 0; a < 4; ++a) {
+        P2 d = Forward(a * 90.0);
+        city.Flat(g, "Path", mat::kPath, c + d * (h / 2 + 4), 1.4, h - 8, a * 90.0, 0.035);
+        city.grid.Mark(Footprint{c + d * (h / 2 + 4), 0.7, (h - 8) / 2, a * 90.0}, Grid::Walk);
     }
-    city.PlaceFood(g, city.catalog.Get("street/kiosk"), c + P2(-7, -7), 0, true, 0.2);
-    city.PlaceFood(g, city.catalog.Get("park/fountain"), c + P2(-11, -10), 0, true, 0.2);
-    city.PlaceFood(g, city.catalog.Get("street/hotdogcart"), c + P2(-5, -11.5), 0, true, 0.2);
-    city.PlaceFood(g, city.catalog.Get("plants/tree_big"), c + P2(-10.5, -5), 0, true, 0.2);
+    city.Flat(g, "Ring", mat::kPath, c, 12.6, 12.6, 0, 0.035);
+    city.Bed(g, Flowers(city.catalog), c, 11, 11, 0.62, 0, mat::kSoil);
+    for (int i = 0; i < 10; ++i) {
+        P2 p = c + Forward(i * 36.0 + 18) * 5.4;
+        city.SlimeSpawn(p);
+        city.grid.Mark(Footprint{p, 0.8, 0.8, 0}, Grid::Keep);
+    }
+    std::vector<size_t> missing = city.PackRadial(g, rings, c - P2(h, h), c + P2(h, h), c, 0.25);
+    std::vector<const FoodTemplate*> out;
+    for (size_t i : missing) out.push_back(rings[i]);
+    return out;
 }
 
-// A building lot with a paved courtyard in one corner holding a start garden.
-void Courtyard(City& city, int i, int k) {
-    const std::string g = BlockGroup(i, k);
-    const P2 c = BlockCentre(i, k), yard = c + P2(-7, 7);
-    city.Flat(g, "Yard", mat::kPlaza, yard, 17, 17, 0, 0.035);
-    StartGarden(city, g, yard, 0, 4);
-    city.PlaceFood(g, city.catalog.Get("park/fountain"), yard + P2(0, -7.2), 0, true, 0.2);
-    city.PlaceFood(g, city.catalog.Get("street/kiosk"), yard + P2(6.8, 6.6), 180, true, 0.2);
-    city.PlaceFood(g, city.catalog.Get("street/foodtruck"), yard + P2(-7, -5), 0, true, 0.2);
-    city.grid.Mark(Footprint{yard, 8.5, 8.5, 0}, Grid::Keep);
-}
-
-// Street furniture against a block's lot (clear of the people's walking line near the curb),
-// on the sides of the block in `sides` (bit per side: 0 faces +z, 1 +x, 2 -z, 3 -x).
+// Street furniture against the lot (clear of the people's walking line near the curb), on the
+// sides of the block in `sides` (bit per side: 0 faces +z, 1 +x, 2 -z, 3 -x).
 void Sidewalk(City& city, int i, int k, unsigned sides) {
     const std::string g = BlockGroup(i, k) + "/Sidewalk";
     const P2 c = BlockCentre(i, k);
     const double inner = kLotHalf + 0.05;
-    const char* props[] = {"plants/tree_street", "street/hydrant", "street/bin_blue", "street/mailbox",
-                           "plants/tree_street", "street/newsbox", "street/lamp",     "street/meter",
-                           "plants/tree_street", "street/phonebooth", "street/bin_green", "street/busstop"};
-    int n = static_cast<int>(city.rng.Next() % 12);
+    const char* props[] = {"street/hydrant", "street/bin_blue", "street/mailbox", "street/newsbox",
+                           "street/lamp",    "street/meter",    "street/phonebooth", "street/bin_green"};
+    int n = static_cast<int>(city.rng.Next() % 8);
     for (int side = 0; side < 4; ++side) {
         if (!(sides & (1u << side))) continue;
         const double yaw = side * 90.0;  // facing outward: side 0 faces +z
-        double t = -kLotHalf + 0.5;
-        while (true) {
-            const FoodTemplate& f = city.catalog.Get(props[(n++) % 12]);
-            if (t + f.w > kLotHalf - 0.5) break;
-            const double along = t + f.w / 2, inset = inner + f.d / 2;
+        for (double along = -kLotHalf + 3 + city.rng.Range(0, 3); along < kLotHalf - 2; along += 9 + city.rng.Range(0, 4)) {
+            const FoodTemplate& f = city.catalog.Get(props[(n++) % 8]);
+            const double inset = inner + f.d / 2;
             P2 local = side == 0 ? P2(along, inset) : side == 1 ? P2(inset, -along) : side == 2 ? P2(-along, -inset) : P2(-inset, along);
             city.PlaceFood(g, f, c + local, yaw, false);
-            t += f.w + 2.6 + city.rng.Range(0, 1.5);
         }
     }
 }
 
 void DrawStreets(City& city, const Graphs& graphs) {
     const std::string g = "Streets";
-    // Lane markings: a dashed centre line on every street segment.
+    // A dashed centre line on every street segment.
     for (int line = 0; line <= kBlocks; ++line) {
         const double a = -kStreetSpan + kPitch * line;
         for (int seg = 0; seg < kBlocks; ++seg) {
@@ -146,12 +99,12 @@ void DrawStreets(City& city, const Graphs& graphs) {
             }
         }
     }
-    // Crosswalk stripes where people cross.
+    // Zebra stripes where people cross.
     for (const Crossing& x : graphs.crossings) {
         const P2 mid = Lerp(x.from, x.to, 0.5), dir = (x.to - x.from).Normalized();
         const double len = Dist(x.from, x.to);
         for (double t = -len / 2 + 0.8; t <= len / 2 - 0.8; t += 1.0)
-            city.Flat(g, "Zebra", mat::kLaneWhite, mid + dir * t, 0.5, 2.2, YawOf(dir) + 90, 0.014);
+            city.Flat(g, "Zebra", mat::kLaneWhite, mid + dir * t, 0.5, 2.0, YawOf(dir) + 90, 0.014);
     }
 }
 
@@ -164,16 +117,16 @@ CityOutput BuildNewYork(Catalog& catalog) {
 
     // ---- streets: junctions on the grid, a road between neighbours.
     RoadNet net;
-    net.sidewalkOffset = 0.9;
-    net.walkRadius = 0.45;
+    net.sidewalkOffset = 0.8;
+    net.walkRadius = 0.4;
     int J[kBlocks + 1][kBlocks + 1];
     for (int i = 0; i <= kBlocks; ++i)
         for (int k = 0; k <= kBlocks; ++k) J[i][k] = net.AddJunction({-kStreetSpan + kPitch * i, -kStreetSpan + kPitch * k});
     Rng carRng(0xCA75ull);
     for (int i = 0; i <= kBlocks; ++i)
         for (int k = 0; k <= kBlocks; ++k) {
-            if (i < kBlocks) net.AddRoad(J[i][k], J[i + 1][k], {}, kRoad, carRng.Chance(0.3), carRng.Chance(0.3));
-            if (k < kBlocks) net.AddRoad(J[i][k], J[i][k + 1], {}, kRoad, carRng.Chance(0.3), carRng.Chance(0.3));
+            if (i < kBlocks) net.AddRoad(J[i][k], J[i + 1][k], {}, kRoad, carRng.Chance(0.35), carRng.Chance(0.35));
+            if (k < kBlocks) net.AddRoad(J[i][k], J[i][k + 1], {}, kRoad, carRng.Chance(0.35), carRng.Chance(0.35));
         }
     Graphs graphs = BuildGraphs(net);
     city.Roads(graphs, true);
@@ -187,25 +140,17 @@ CityOutput BuildNewYork(Catalog& catalog) {
             city.Flat(BlockGroup(i, k), "Sidewalk", mat::kSidewalk, c, 2 * (kLotHalf + kWalk), 2 * (kLotHalf + kWalk), 0, 0.02);
             city.grid.Mark(Footprint{c, kLotHalf + kWalk, kLotHalf + kWalk, 0}, Grid::Walk);
             city.grid.Mark(Footprint{c, kLotHalf - 0.3, kLotHalf - 0.3, 0}, Grid::Free);
-        }
-
-    // ---- the green lots, then the street furniture.
-    for (int i = 0; i < kBlocks; ++i)
-        for (int k = 0; k < kBlocks; ++k) {
-            BlockKind kind = KindOf(i, k);
-            if (kind == BlockKind::Park) Park(city, i, k);
-            if (kind == BlockKind::Plaza) Courtyard(city, i, k);
+            if (!IsPark(i, k)) city.Flat(BlockGroup(i, k), "Court", mat::kPlaza, c, 2 * kLotHalf, 2 * kLotHalf, 0, 0.03);
         }
     for (int i = 0; i < kBlocks; ++i)
-        for (int k = 0; k < kBlocks; ++k) Sidewalk(city, i, k, (i + k) % 2 ? 0x5u : 0xAu);
+        for (int k = 0; k < kBlocks; ++k)
+            if (!IsPark(i, k)) Sidewalk(city, i, k, (i + k) % 2 ? 0x5u : 0xAu);
 
     // ---- people on the sidewalks.
-    for (size_t n = 0; n < graphs.people.nodes.size(); n += 6) city.HumanSpawn(graphs.people.nodes[n].p);
+    for (size_t n = 0; n < graphs.people.nodes.size(); n += 7) city.HumanSpawn(graphs.people.nodes[n].p);
     city.RoadUsers(schema::kRoadUsersTemplateNewYork);
 
-    // ---- buildings: as many of each tier as the size ladder asks for.
-    std::vector<sim::Food> small = city.SimFoods();
-    AddTrafficToSim(small, graphs, city.HumanSpawns(), true);
+    // ---- the size ladder: how much food each level needs, the park's first, then the blocks'.
     const LevelTable& L = catalog.Levels();
     const int lastTier = L.Rows() - 2;
     auto styleOf = [&](int tier) -> std::string {
@@ -215,43 +160,64 @@ CityOutput BuildNewYork(Catalog& catalog) {
         if (tier >= 10) return "block";
         return "rowhouse";
     };
+    // The park's kinds for levels 5 to 9 (all kinds of a level are worth the same).
+    // Mostly tall, narrow kinds (poplars, clock towers): many points on little ground, so a
+    // small, slow slime still grows fast.
+    const std::vector<std::vector<const FoodTemplate*>> parkKinds = {
+        {&catalog.Building("poplar", 5, 0), &catalog.Building("poplar", 5, 1), &catalog.Get("plants/tree_small"),
+         &catalog.Building("poplar", 5, 0), &catalog.Get("street/busstop")},
+        {&catalog.Building("poplar", 6, 1), &catalog.Get("plants/tree_pine"), &catalog.Building("poplar", 6, 0),
+         &catalog.Get("street/kiosk"), &catalog.Building("poplar", 6, 1), &catalog.Get("plants/tree_round")},
+        {&catalog.Building("poplar", 7, 0), &catalog.Building("clocktower", 7, 1), &catalog.Building("poplar", 7, 1),
+         &catalog.Get("plants/tree_big"), &catalog.Building("poplar", 7, 0), &catalog.Get("park/fountain")},
+        {&catalog.Building("poplar", 8, 1), &catalog.Building("clocktower", 8, 3), &catalog.Building("poplar", 8, 0),
+         &catalog.Building("pavilion", 8, 4)},
+        {&catalog.Building("poplar", 9, 0), &catalog.Building("clocktower", 9, 2), &catalog.Building("poplar", 9, 1),
+         &catalog.Building("pavilion", 9, 0)}};
     std::vector<double> pointsOfTier(static_cast<size_t>(lastTier) + 1, 1);
-    for (int t = 5; t <= lastTier; ++t) pointsOfTier[static_cast<size_t>(t)] = catalog.Building(styleOf(t), t, 0).EatPoint();
-    LadderPlan plan = PlanLadder(L, small, 5, lastTier, 3, 2, 0.95, pointsOfTier);
+    for (int t = 5; t <= lastTier; ++t)
+        pointsOfTier[static_cast<size_t>(t)] =
+            t <= 9 ? parkKinds[static_cast<size_t>(t - 5)][0]->EatPoint() : catalog.Building(styleOf(t), t, 0).EatPoint();
+    std::vector<sim::Food> small = city.SimFoods();
+    AddTrafficToSim(small, graphs, city.HumanSpawns(), true);
+    // The field, the benches round it and the street food count for the first levels.
+    small.push_back({0, 0, 0.2, 0.2, 0, 1.3, 0.65, 121, 0.7});
+    // Plenty in the park (a slow, small slime must find its next level close by), just enough in
+    // the blocks.
+    LadderPlan park = PlanLadder(L, small, 5, 10, 0, 2, kParkSlack, pointsOfTier);
+    LadderPlan plan = PlanLadder(L, small, 5, lastTier, 3, 2, kBlockSlack, pointsOfTier);
+    for (int t = 5; t < 10; ++t) plan.count[static_cast<size_t>(t)] = park.count[static_cast<size_t>(t)];
 
-    struct Want {
-        int tier;
-        int family;
-    };
-    std::vector<Want> wants;
-    for (int t = lastTier; t >= 5; --t)
-        for (int n = 0; n < plan.count[static_cast<size_t>(t)]; ++n) wants.push_back({t, static_cast<int>(city.rng.Next() % 5)});
-    // Lots by their distance from the nearest slime start: the biggest buildings go as far out as
-    // there is room, the small ones end up near the starts.
-    std::vector<std::pair<int, int>> lots;
-    for (int i = 0; i < kBlocks; ++i)
-        for (int k = 0; k < kBlocks; ++k)
-            if (KindOf(i, k) != BlockKind::Park) lots.emplace_back(i, k);
-    auto fromStarts = [&](const std::pair<int, int>& lot) {
-        double d = 1e9;
-        for (const P2& p : city.SlimeSpawns()) d = std::min(d, Dist(p, BlockCentre(lot.first, lot.second)));
-        return d;
-    };
-    std::stable_sort(lots.begin(), lots.end(), [&](auto a, auto b) { return fromStarts(a) > fromStarts(b); });
-    int unplaced = 0;
-    std::map<int, int> placedByTier;
-    for (const Want& w : wants) {
-        const FoodTemplate& t = catalog.Building(styleOf(w.tier), w.tier, w.family);
-        bool ok = false;
-        for (size_t li = 0; li < lots.size() && !ok; ++li) {
-            auto [i, k] = lots[li];
-            const P2 c = BlockCentre(i, k);
-            ok = city.PlaceInRect(BlockGroup(i, k) + "/Buildings", t, c - P2(kLotHalf, kLotHalf), c + P2(kLotHalf, kLotHalf), 0.5);
+    std::vector<const FoodTemplate*> rings;
+    const char* benches[] = {"street/bench", "plants/bush", "street/bin_green", "street/planter", "street/lamp", "plants/bush"};
+    for (int i = 0; i < 12; ++i) rings.push_back(&catalog.Get(benches[i % 6]));
+    std::vector<const FoodTemplate*> buildings;
+    std::vector<int> tiers;
+    for (int t = 5; t <= 9; ++t)
+        for (int n = 0; n < plan.count[static_cast<size_t>(t)]; ++n) {
+            const auto& kinds = parkKinds[static_cast<size_t>(t - 5)];
+            rings.push_back(kinds[static_cast<size_t>(n) % kinds.size()]);
         }
-        if (ok) placedByTier[w.tier]++;
-        else ++unplaced;
+    for (const FoodTemplate* spill : Park(city, rings)) buildings.push_back(spill), tiers.push_back(L.LevelToEat(spill->EatenSize()));
+    for (int t = 10; t <= lastTier; ++t)
+        for (int n = 0; n < plan.count[static_cast<size_t>(t)]; ++n) {
+            buildings.push_back(&catalog.Building(styleOf(t), t, static_cast<int>(city.rng.Next() % 5)));
+            tiers.push_back(t);
+        }
+    // The blocks round the park, clockwise from the north.
+    std::vector<std::pair<P2, P2>> lots;
+    std::vector<std::string> groups;
+    const int ring[8][2] = {{1, 2}, {2, 2}, {2, 1}, {2, 0}, {1, 0}, {0, 0}, {0, 1}, {0, 2}};
+    for (const auto& b : ring) {
+        const P2 c = BlockCentre(b[0], b[1]);
+        lots.emplace_back(c - P2(kLotHalf, kLotHalf), c + P2(kLotHalf, kLotHalf));
+        groups.push_back(BlockGroup(b[0], b[1]) + "/Buildings");
     }
-    for (auto [i, k] : lots) city.Flat(BlockGroup(i, k), "Court", mat::kPlaza, BlockCentre(i, k), 2 * kLotHalf, 2 * kLotHalf, 0, 0.03);
+    std::vector<int> where;
+    const int unplaced = city.PackInOrder(buildings, lots, groups, 0.5, 0.62, &where);
+    std::map<int, int> placedByTier;
+    for (size_t b = 0; b < buildings.size(); ++b)
+        if (where[b] >= 0) placedByTier[tiers[b]]++;
 
     CityOutput out;
     out.sceneName = "NewYork";
@@ -269,9 +235,10 @@ CityOutput BuildNewYork(Catalog& catalog) {
                   city.Objects(), out.foods.size(), city.HumanSpawns().size(), graphs.carStarts, out.slimeSpawns.size(),
                   graphs.cars.nodes.size(), graphs.people.nodes.size());
     out.summary = line;
-    for (int t = 5; t <= lastTier; ++t) {
-        std::snprintf(line, sizeof line, "  tier %2d (%s, eaten size %.2f, %g points): %d planned, %d placed\n", t,
-                      styleOf(t).c_str(), catalog.Building(styleOf(t), t, 0).EatenSize(), pointsOfTier[static_cast<size_t>(t)],
+    for (int t = 10; t <= lastTier; ++t) {
+        const FoodTemplate& b = catalog.Building(styleOf(t), t, 0);
+        std::snprintf(line, sizeof line, "  tier %2d %-8s %5.2f x %5.2f x %5.2f, eaten size %5.2f, %3g points: %d planned, %d placed\n", t,
+                      styleOf(t).c_str(), b.w, b.h, b.d, b.EatenSize(), pointsOfTier[static_cast<size_t>(t)],
                       plan.count[static_cast<size_t>(t)], placedByTier[t]);
         out.summary += line;
     }

@@ -10,8 +10,10 @@
 // level table (default DATA_DIR/tables/SlimeProgressPlayer.json): the same table gives the same
 // bytes. --report prints the sizes, the size ladder and the eating-time estimate.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -105,12 +107,28 @@ void Report(const CityOutput& city, const LevelTable& levels) {
     double worst = 0, sum = 0;
     int n = 0;
     for (size_t i = 0; i < city.slimeSpawns.size(); ++i) {
-        sim::Result r = sim::Simulate(city.foods, table, city.slimeSpawns[i].x, city.slimeSpawns[i].z);
+        sim::Params params;
+        if (std::getenv("CITYGEN_TRACE") && i == 0)
+            params.trace = [](double t, double x, double z, int level, double eaten) {
+                std::printf("    t=%5.0f at (%6.1f, %6.1f) level %2d eaten %6.0f\n", t, x, z, level, eaten);
+            };
+        sim::Result r = sim::Simulate(city.foods, table, city.slimeSpawns[i].x, city.slimeSpawns[i].z, params);
         auto at = [&](int level) { return level < static_cast<int>(r.levelReachedAt.size()) ? r.levelReachedAt[static_cast<size_t>(level)] : -1; };
         std::printf("  start %zu (%.0f, %.0f): %s in %.1f s (%.1f %%, level %d); level 5/10/15 at %.0f/%.0f/%.0f s; "
                     "50/80/90/95 %% at %.0f/%.0f/%.0f/%.0f s\n",
                     i, city.slimeSpawns[i].x, city.slimeSpawns[i].z, r.finished ? "all eaten" : (r.stuck ? "STUCK" : "time out"),
                     r.time, r.eatenShare * 100, r.level, at(5), at(10), at(15), r.shareAt[0], r.shareAt[1], r.shareAt[2], r.shareAt[3]);
+        if (std::getenv("CITYGEN_TRACE") && i == 0) {
+            std::map<std::string, std::pair<int, double>> left;
+            for (int fi : r.leftAt90) {
+                const sim::Food& f = city.foods[static_cast<size_t>(fi)];
+                char key[64];
+                std::snprintf(key, sizeof key, "size %.2f x %.0f pts", f.eatenSize, f.points);
+                left[key].first++;
+                left[key].second += f.points;
+            }
+            for (auto& [k, v] : left) std::printf("    left at 90 %%: %s: %d (%.0f points)\n", k.c_str(), v.first, v.second);
+        }
         worst = std::max(worst, r.finished ? r.time : 1e9);
         sum += r.time;
         ++n;

@@ -98,6 +98,14 @@ void GlFrame::Render(Engine& engine, unsigned framebuffer, int width, int height
     ui.Render(engine, framebuffer, width, height, stats);
 }
 
+void GlFrame::Finish() { glFinish(); }
+
+unsigned GlFrame::TakeError() {
+    GLenum first = glGetError();
+    while (glGetError() != GL_NO_ERROR) {}
+    return first;
+}
+
 void GlFrame::Blit(unsigned from, unsigned to, int width, int height) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);

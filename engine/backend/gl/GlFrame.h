@@ -68,6 +68,10 @@ public:
     // Reads the colour of a framebuffer (0: the window's back buffer) back into memory.
     static RgbaImage ReadPixels(unsigned framebuffer, int width, int height);
 
+    // The GL's error flag (0 when every call so far was valid); reading clears it.
+    static unsigned TakeError();
+    // Waits until the GL has finished every command so far (timing).
+    static void Finish();
     // Copies the colour of one framebuffer to another of the same size (0: the window).
     static void Blit(unsigned from, unsigned to, int width, int height);
 

@@ -367,7 +367,10 @@ void GlRenderer::Render(Engine& engine, unsigned framebuffer, int width, int hei
     if (world)
         for (Camera* c : world->Cameras())
             if (c->pixelWidth() > 0 && c->pixelHeight() > 0) cameraOrder.push_back(c);
-    std::stable_sort(cameraOrder.begin(), cameraOrder.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    // Insertion sort by depth: a handful of cameras, stable (creation order breaks ties), no heap.
+    for (size_t i = 1; i < cameraOrder.size(); ++i)
+        for (size_t j = i; j > 0 && cameraOrder[j]->depth < cameraOrder[j - 1]->depth; --j)
+            std::swap(cameraOrder[j], cameraOrder[j - 1]);
 
     const Color sky = cameraOrder.empty() ? kSky : cameraOrder.front()->backgroundColor;
     glClearColor(sky.r, sky.g, sky.b, 1.0f);
@@ -490,8 +493,11 @@ void GlRenderer::CollectItems(const std::vector<Renderer*>& renderers, const Pas
         if (x.mesh != y.mesh) return std::less<const GpuMesh*>()(x.mesh, y.mesh);
         return a < b;
     });
-    std::stable_sort(transparentOrder.begin(), transparentOrder.end(),
-                     [&](uint32_t a, uint32_t b) { return items[a].depth > items[b].depth; });
+    // Far to near; equal depths keep their order (std::sort with the index as the tie-break
+    // allocates nothing, unlike stable_sort).
+    std::sort(transparentOrder.begin(), transparentOrder.end(), [&](uint32_t a, uint32_t b) {
+        return items[a].depth != items[b].depth ? items[a].depth > items[b].depth : a < b;
+    });
 }
 
 void GlRenderer::SetInstanceAttributes(uint32_t first) {

@@ -40,7 +40,7 @@ class Engine;
 class Camera;
 class Light;
 class Material;
-class Mesh;
+struct Mesh;
 class Renderer;
 class RenderWorld;
 }  // namespace engine

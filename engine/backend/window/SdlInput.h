@@ -2,7 +2,8 @@
 // Window input into the engine's InputState: the mouse and touch as the primary pointer (pixels,
 // origin bottom-left), keys as engine KeyCodes, the touch count, and steering from the arrow /
 // WASD keys and a game controller's stick fed through the same pointer path as a finger (the
-// virtual finger), so the game's player input has one code path.
+// virtual finger), so the game's player input has one code path. A controller's left stick and
+// D-pad steer; its A button is Return, B and Back are Escape.
 #include <cstdint>
 #include <vector>
 
@@ -39,7 +40,6 @@ public:
 
 private:
     bool active = false;
-    bool pressedThisFrame = false;
     Vector2 origin;
 };
 

@@ -53,7 +53,16 @@ void Effects::SetColor(const engine::Color& color) {
     slimeTrail->Play();
 }
 
-void Effects::PlayLevelUp() { levelUp->Play(); }
+namespace {
+// A burst plays again from its start even while the last one is still emitting (two level-ups
+// in quick succession each get their stars).
+void Replay(engine::ParticleSystem& p) {
+    if (p.isEmitting()) p.Stop();
+    p.Play();
+}
+}  // namespace
+
+void Effects::PlayLevelUp() { Replay(*levelUp); }
 
 void Effects::PlayDie(Slime& dead) {
     engine::ParticleSystem* splash = die.get();
@@ -62,7 +71,13 @@ void Effects::PlayDie(Slime& dead) {
     splash->main.startColor = dead.color;
     for (auto* r : splash->GetComponentsInChildren<engine::ParticleSystemRenderer>(true)) r->SetMaterial(Tinted(dead.color));
     splash->transform().SetParent(nullptr, true);
-    splash->Play();
+    Replay(*splash);
+}
+
+void Effects::OnDestroy() {
+    // A splash still out in the world goes with the slime.
+    if (engine::ParticleSystem* splash = die.get(); splash && !splash->transform().IsChildOf(transform()))
+        engine::Destroy(&splash->gameObject());
 }
 
 void Effects::Resurect(Slime&) {

@@ -39,6 +39,8 @@ public:
     void PlayDie(Slime& slime);
     void Resurect(Slime& slime);
 
+    void OnDestroy() override;
+
     static void Describe(engine::FieldSet<Effects>& f);
 
 private:

@@ -18,6 +18,8 @@ namespace Zelvo::Avatar {
 
 void Magnet::OnInitialized() {
     auto* shape = GetComponent<engine::Collider>();
+    // A menu preview has had its colliders taken away: nothing to pull in.
+    if (!shape && !slime->SlimeAsFood) return;
     if (!shape) throw std::logic_error("Magnet on '" + gameObject().Path() + "': no collider on its object");
     shape->SetIsTrigger(true);
     slime->OnUpdate.Add(this, &Magnet::Magnetise);

@@ -22,7 +22,7 @@ public:
     std::vector<engine::Ref<Food>> magnetedFood;
 
     // Makes the collider of this object a trigger (throws std::logic_error without one) and
-    // subscribes Magnetise to the slime's OnUpdate.
+    // subscribes Magnetise to the slime's OnUpdate. On a menu preview (no colliders) it stays idle.
     void OnInitialized() override;
     void Magnetise();
 

@@ -28,7 +28,7 @@ void Car::SetCurrentPoint(int point) {
 }
 
 void Car::Initialize(Road* graph) {
-    TrafficUnit::Initialize(graph);
+    if (!graph) TrafficUnit::Initialize(graph);  // throws
     if (!foodCar) throw std::logic_error("Car '" + gameObject().Path() + "': foodCar is not set");
     for (size_t i = 0; i < rayPointsFront.size(); ++i)
         if (!rayPointsFront[i])
@@ -38,13 +38,16 @@ void Car::Initialize(Road* graph) {
     pointsPassed.reserve(64);
 
     engine::Transform& t = transform();
-    const Vector3 d = (road->GetPointPosition(currentPoint) - t.position()).normalized();
+    const Vector3 d = (graph->GetPointPosition(currentPoint) - t.position()).normalized();
     t.SetRotation(Facing(d, t.rotation()));
     frontPoint = t.position() + 8.0f * d;
     turnCounter = engine::Random::Range(3, 20);
+    // On the road only once all is in place: a car that failed its set-up is never driven.
+    TrafficUnit::Initialize(graph);
 }
 
 void Car::LogicUpdate() {
+    if (!road) throw std::logic_error("Car '" + gameObject().Path() + "' is driven but was never put on a road");
     if (foodCar->HasEater()) return;  // stands still while it is being eaten
 
     Vector3 target = road->GetPointPosition(currentPoint);

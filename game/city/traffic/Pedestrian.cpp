@@ -22,15 +22,15 @@ void Pedestrian::Describe(engine::FieldSet<Pedestrian>& f) {
 }
 
 void Pedestrian::Initialize(Road* graph) {
-    TrafficUnit::Initialize(graph);
+    if (!graph) TrafficUnit::Initialize(graph);  // throws
     const std::string where = "Pedestrian '" + gameObject().Path() + "'";
     if (!foodHuman) throw std::logic_error(where + ": foodHuman is not set");
-    if (road->nodes.empty()) throw std::logic_error(where + ": road '" + road->gameObject().Path() + "' has no nodes");
+    if (graph->nodes.empty()) throw std::logic_error(where + ": road '" + graph->gameObject().Path() + "' has no nodes");
 
     engine::Transform& t = transform();
-    currentPoint = road->NearestNode(t.position());
-    lastPoint = road->FindNextPoint(currentPoint, -1);  // a random neighbour: the first step goes elsewhere
-    target = road->GetPointPosition(currentPoint);
+    currentPoint = graph->NearestNode(t.position());
+    lastPoint = graph->FindNextPoint(currentPoint, -1);  // a random neighbour: the first step goes elsewhere
+    target = graph->GetPointPosition(currentPoint);
     dastination = engine::Vector2(target.x, target.z);
     dir = (target - t.position()).normalized();
     t.SetRotation(Facing(dir, t.rotation()));
@@ -46,9 +46,12 @@ void Pedestrian::Initialize(Road* graph) {
         if (body) renderer = r;
     }
     if (!renderer) throw std::logic_error(where + ": no SkinnedMeshRenderer in its tree (the body model's parts)");
+    // On the road only once all is in place: a pedestrian that failed its set-up is never driven.
+    TrafficUnit::Initialize(graph);
 }
 
 void Pedestrian::LogicUpdate() {
+    if (!road) throw std::logic_error("Pedestrian '" + gameObject().Path() + "' is driven but was never put on a road");
     if (foodHuman->HasEater()) return;  // stands still while it is being eaten
 
     engine::Transform& t = transform();

@@ -3,7 +3,7 @@
 // private Xvfb started for this process (stopped at exit), else SDL's off-screen driver.
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,8 +15,6 @@
 
 #include "engine/backend/window/SdlWindow.h"
 
-extern char** environ;
-
 namespace glsupport {
 
 namespace detail {
@@ -27,7 +25,12 @@ inline pid_t& XvfbPid() {
 inline void StopXvfb() {
     if (pid_t pid = XvfbPid(); pid > 0) {
         kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
+        for (int i = 0; i < 100 && waitpid(pid, nullptr, WNOHANG) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (waitpid(pid, nullptr, WNOHANG) == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
         XvfbPid() = 0;
     }
 }
@@ -37,20 +40,29 @@ inline bool StartXvfb(std::string& why) {
         const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
         if (std::filesystem::exists(socket)) continue;
         const std::string display = ":" + std::to_string(number);
-        const char* argv[] = {"Xvfb", display.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        pid_t pid = 0;
-        const int rc = posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char* const*>(argv), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (rc != 0) {
-            why = "no DISPLAY and Xvfb cannot be started";
+        const pid_t parent = getpid();
+        pid_t pid = fork();
+        if (pid < 0) {
+            why = "no DISPLAY and no process for Xvfb";
             return false;
         }
+        if (pid == 0) {
+            // The server goes when this process goes, however it ends.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent) _exit(1);
+            int null = open("/dev/null", O_WRONLY);
+            if (null >= 0) dup2(null, 1), dup2(null, 2);
+            execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
         for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i) {
-            if (waitpid(pid, nullptr, WNOHANG) == pid) {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                if (WIFEXITED(status) && WEXITSTATUS(status) == 127) {
+                    why = "no DISPLAY and Xvfb is not installed";
+                    return false;
+                }
                 pid = 0;
                 break;
             }

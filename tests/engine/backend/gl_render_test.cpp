@@ -66,6 +66,7 @@ TEST_F(GlRenderTest, RenderTestSceneShowsSkySlimeAndText) {
     ASSERT_NE(title, nullptr);
     ASSERT_NE(greeting, nullptr);
     ExpectRenderTestLook(img, title, greeting);
+    EXPECT_EQ(engine::backend::GlFrame::TakeError(), 0u) << "every GL call was valid";
 
     // The text pixels come from the texts: without them the same places hold none.
     title->GetComponent<engine::Text>()->SetEnabled(false);
@@ -102,6 +103,7 @@ TEST_F(GlRenderTest, GlesContextRendersTheSameScene) {
     ASSERT_TRUE(target->Resize(kW, kH));
     frame->Render(engine, target->Framebuffer(), kW, kH);  // the same frame state, no step
     RgbaImage es = engine::backend::GlFrame::ReadPixels(target->Framebuffer(), kW, kH);
+    EXPECT_EQ(engine::backend::GlFrame::TakeError(), 0u) << "every GL call was valid in ES 3.0";
     MaybeDump(es, "render_test_gles");
     ExpectRenderTestLook(es, Find("Canvas/Title"), Find("Canvas/Greeting"));
     EXPECT_LT(MeanAbsDifference(gl, es), 2.0) << "GL and GLES images should match closely";
@@ -226,7 +228,7 @@ TEST_F(GlSceneTest, ACityOfFiveThousandBoxesIsAFewDrawCalls) {
             MakeObject("Box", engine::PrimitiveType::Box, Vector3((x - 35) * 2.0f, height / 2, (z - 35) * 2.0f),
                        Mat("Standard", palette[(x + z) % 5]), Vector3(1.4f, height, 1.4f));
         }
-    Render(1);
+    MaybeDump(Render(1), "city");
     const auto& stats = frame->Stats();
     const size_t visible = engine::Camera::main()->visibleRenderers().size();
     EXPECT_GT(visible, 1000u);

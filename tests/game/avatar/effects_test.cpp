@@ -208,6 +208,12 @@ TEST_F(BodyEffects, LevelUpStarsAndADeathSplashThatOutlivesTheSlime) {
     EXPECT_FALSE(r.effects->levelUp->isPlaying());
     r.slime->Feed(10, FoodType::Building);  // level 2
     EXPECT_TRUE(r.effects->levelUp->isPlaying());
+    Frames(1);
+    const int stars = r.effects->levelUp->particleCount();
+    EXPECT_GT(stars, 0);
+    r.slime->Feed(20, FoodType::Building);  // level 3 while the first burst is still out
+    Frames(1);
+    EXPECT_EQ(r.effects->levelUp->particleCount(), 2 * stars) << "every level-up gets its own stars";
 
     r.slime->transform().SetPosition(Vector3(4, 0, -3));
     Frames(1);
@@ -215,7 +221,7 @@ TEST_F(BodyEffects, LevelUpStarsAndADeathSplashThatOutlivesTheSlime) {
     EXPECT_EQ(splash->transform().parent(), nullptr);
     EXPECT_TRUE(splash->gameObject().activeInHierarchy()) << "keeps playing while the slime is gone";
     EXPECT_TRUE(splash->isPlaying());
-    EXPECT_EQ(splash->transform().position(), Vector3(4, 0, -3));
+    EXPECT_TRUE(Vector3::Approximately(splash->transform().position(), Vector3(4, 0, -3), 1e-5f));
     EXPECT_EQ(splash->main.startColor, r.slime->color);
     auto* drops = splash->GetComponent<engine::ParticleSystemRenderer>();
     EXPECT_TRUE(Color::Approximately(drops->material()->color(), r.slime->color.WithAlpha(0.6f)));
@@ -226,6 +232,13 @@ TEST_F(BodyEffects, LevelUpStarsAndADeathSplashThatOutlivesTheSlime) {
     EXPECT_EQ(splash->transform().parent(), effectsObject);
     EXPECT_EQ(splash->transform().localPosition(), Vector3::zero());
     EXPECT_EQ(splash->transform().localScale(), Vector3::one());
+
+    // A splash still out in the world goes when the slime is destroyed.
+    r.slime->Die();
+    engine::Ref<engine::ParticleSystem> out(splash);
+    engine::Destroy(&r.slime->gameObject());
+    Frames(2);
+    EXPECT_FALSE(out);
 }
 
 TEST_F(BodyEffects, TheCrownShowsOnlyWhileTheSlimeLeadsAndRidesTheWobble) {

@@ -40,6 +40,7 @@
 #include "game/city/Field.h"
 #include "game/city/FoodCourt.h"
 #include "game/city/FoodPreset.h"
+#include "game/city/FoodSlime.h"
 #include "game/city/FoodStuff.h"
 #include "game/city/Nanny.h"
 #include "game/city/road/Road.h"

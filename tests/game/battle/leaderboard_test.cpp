@@ -68,7 +68,7 @@ TEST_F(LeaderboardTest, ClassicEqualPointsKeepTheOrderTheExchangesLeave) {
     };
     const Case cases[] = {
         {{{"A", 5}, {"B", 5}, {"C", 7}}, "C0 B1 A2 "},
-        {{{"A", 1}, {"B", 2}, {"C", 2}, {"D", 3}}, "D0 B1 C2 A3 "},
+        {{{"A", 1}, {"B", 2}, {"C", 2}, {"D", 3}}, "D0 C1 B2 A3 "},
         {{{"A", 0}, {"B", 0}, {"C", 0}}, "A0 B1 C2 "},  // nothing moves: places from joining
     };
     for (const Case& c : cases) {
@@ -112,7 +112,7 @@ TEST_F(LeaderboardTest, DeadpoolLivingShareAPlaceAndTheDeadRankByHowLongTheyLast
     EXPECT_EQ(Order(board->slimes), "E7 B7 C7 D7 P7 F7 G7 H7 ");
 
     s[1]->Die();
-    EXPECT_EQ(Order(board->slimes), "E6 P6 C6 D6 F6 G6 H6 B7 ");
+    EXPECT_EQ(Order(board->slimes), "E6 C6 D6 P6 F6 G6 H6 B7 ");
     EXPECT_EQ(board->alive.size() + board->dead.size(), board->slimes.size());
 
     for (size_t i : {2u, 3u, 4u, 5u, 6u}) s[i]->Die();

@@ -1,0 +1,295 @@
+#include "app/battle/BattleRunner.h"
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "app/App.h"
+#include "engine/core/Core.h"
+#include "engine/data/DataError.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Selectable.h"
+#include "game/avatar/Autopilot.h"
+#include "game/avatar/Slime.h"
+#include "game/battle/EntryPointGame.h"
+#include "game/battle/GameRound.h"
+#include "game/battle/SlimeKeeper.h"
+#include "game/battle/SlimeSorting.h"
+#include "game/battle_ui/GameUI.h"
+#include "game/city/FoodCourt.h"
+#include "game/profile/Persistent.h"
+#include "game/profile/SlimeCollection.h"
+#include "game/services/AdMediation.h"
+#include "game/services/Metrics.h"
+
+namespace app {
+
+namespace {
+
+using Zelvo::Avatar::Slime;
+using GameMode = GameSettings::GameMode;
+
+// Real seconds the menu waits after the ad SDK reported that it is ready, before analytics.
+constexpr double kSdkSettleSeconds = 2.0;
+// How long the start-up waits for the ad SDK before giving up on it.
+constexpr double kSdkInitLimitSeconds = 30.0;
+
+const char* ModeName(GameMode mode) {
+    switch (mode) {
+        case GameMode::Classic: return "classic";
+        case GameMode::EatAll: return "eatall";
+        case GameMode::Deathmatch: return "deathmatch";
+        default: return "?";
+    }
+}
+
+// Answers the offer windows through the pointer: when a choice window is open and its button
+// takes presses, the pointer goes down on the button in one frame and up in the next (a click).
+// "accept" presses the confirm button when it is enabled and the refuse button otherwise (no
+// network or no ad ready). The autopilot, when there is one, steers the rest of the time; it lets
+// go of the pointer by itself while the player is paused or dead, which is when offers open.
+class OfferDriver {
+public:
+    struct Answer {
+        std::string window;
+        std::string button;
+        double atSeconds;
+    };
+
+    OfferDriver(engine::Engine& e, bool accept, std::shared_ptr<Zelvo::Avatar::Autopilot> pilot)
+        : engine(e), accept(accept), pilot(std::move(pilot)) {}
+
+    void Feed(engine::InputState& state, uint64_t frame) {
+        if (pilot) pilot->Feed(state, frame);
+        Drive(state);
+    }
+
+    const std::vector<Answer>& Answers() const { return answers; }
+
+private:
+    void Drive(engine::InputState& state) {
+        if (pressing) {
+            state.SetPointer(false, at);
+            pressing = false;
+            return;
+        }
+        if (lastWindow && lastWindow->gameObject().activeInHierarchy()) return;  // still closing
+        lastWindow.reset();
+        Zelvo::GameUI::GameUI* ui = engine::FindObjectOfType<Zelvo::GameUI::GameUI>();
+        if (!ui) return;
+        const std::pair<Halvane::UI::SelectionWindow*, const char*> windows[] = {
+            {ui->halfTimeWnd, "halfTime"}, {ui->deathWnd, "resurrection"}, {ui->extraTimeWnd, "extraTime"}};
+        for (const auto& [w, name] : windows) {
+            if (!w || !w->gameObject().activeInHierarchy() || !w->okButton || !w->refuseButton) continue;
+            const bool ok = accept && w->okButton->IsInteractable();
+            engine::Button* button = ok ? w->okButton : w->refuseButton;
+            if (!button->IsInteractable()) continue;  // still opening
+            if (state.pointerHeld) {
+                state.SetPointer(false, state.pointerPosition);
+                return;
+            }
+            engine::EventSystem::For(engine).UpdateLayout();
+            at = button->ClickPoint();
+            state.SetPointer(true, at);
+            pressing = true;
+            lastWindow = w;
+            answers.push_back({name, ok ? "ok" : "refuse", engine.time.unscaledTime});
+            return;
+        }
+    }
+
+    engine::Engine& engine;
+    bool accept;
+    std::shared_ptr<Zelvo::Avatar::Autopilot> pilot;
+    bool pressing = false;
+    engine::Vector2 at;
+    engine::Ref<Halvane::UI::SelectionWindow> lastWindow;
+    std::vector<Answer> answers;
+};
+
+nlohmann::ordered_json SlimeJson(const Slime& s) {
+    nlohmann::ordered_json j;
+    j["nickname"] = s.Nickname;
+    j["place"] = s.Place;
+    j["level"] = s.Level;
+    j["points"] = s.EatenPoint;
+    j["kills"] = s.kills;
+    j["earnedCurrency"] = s.EarnedCurrency;
+    return j;
+}
+
+int SceneBuildIndex(const std::string& scene) {
+    if (scene == "NewYork") return 1;
+    if (scene == "Village") return 2;
+    return 0;
+}
+
+bool IsSceneFile(const std::string& scene) {
+    return scene.size() > 5 && scene.compare(scene.size() - 5, 5, ".json") == 0;
+}
+
+// What the menu does before a battle: the mode, the city to come, an owned avatar selected.
+void PrepareProfile(GameMode mode, const std::string& scene) {
+    PlayerData& profile = Persistent::PlayerData();
+    profile.SetPlayMode(mode);
+    if (int index = SceneBuildIndex(scene)) profile.lastLoadedLevel = index;
+    auto collection = SlimeCollection::Load("tables/SlimeCollection");
+    bool known = false;
+    for (const AvatarAndCost& a : collection->avatarAndCosts) known = known || a.AvatarID == profile.AvatarID;
+    if (!known) {
+        // A profile that never saw the menu: the podium would select the first avatar.
+        engine::Debug::Log("Selected avatar " + std::to_string(profile.AvatarID) + " is not in the collection; using " +
+                           std::to_string(collection->FirstID()));
+        profile.AvatarID = collection->FirstID();
+        if (!profile.avatarReceived) profile.avatarReceived.emplace();
+        if (!profile.IsAvatarRecieved(profile.AvatarID)) profile.avatarReceived->push_back(profile.AvatarID);
+    }
+    Persistent::Save();
+}
+
+// The menu's start-up of the services: the ad facade until its SDK is initialised, 2 s of real
+// time, then analytics.
+void StartServices(engine::Engine& e, double dt) {
+    Zelvo::AdMediation& ads = Zelvo::AdMediation::Instance();
+    ads.EnsureInit();
+    const double limit = e.time.unscaledTime + kSdkInitLimitSeconds;
+    while (!ads.InitComlite() && e.time.unscaledTime < limit) e.Step(dt);
+    if (!ads.InitComlite()) engine::Debug::LogWarning("The ad SDK did not report that it is initialised");
+    const double settle = e.time.unscaledTime + kSdkSettleSeconds;
+    while (e.time.unscaledTime + 1e-9 < settle) e.Step(dt);
+    Zelvo::Metrics::Instance().EnsureInit();
+}
+
+void WriteSummary(const std::string& where, const nlohmann::ordered_json& summary) {
+    const std::string text = summary.dump(2) + "\n";
+    if (where == "-") {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fflush(stdout);
+        return;
+    }
+    std::ofstream out(where, std::ios::binary | std::ios::trunc);
+    if (!out) throw std::runtime_error("cannot write the summary to '" + where + "'");
+    out << text;
+    if (!out.flush()) throw std::runtime_error("cannot write the summary to '" + where + "'");
+}
+
+}  // namespace
+
+std::optional<GameMode> ParseBattleMode(const std::string& text, std::string& error) {
+    if (text == "classic") return GameMode::Classic;
+    if (text == "eatall") return GameMode::EatAll;
+    if (text == "deathmatch") return GameMode::Deathmatch;
+    error = "--mode takes classic, eatall or deathmatch, not '" + text + "'";
+    return std::nullopt;
+}
+
+std::string ValidateBattleRunOptions(const BattleRunOptions& o) {
+    std::string error;
+    if (!ParseBattleMode(o.mode, error)) return error;
+    if (o.offers != "accept" && o.offers != "refuse") return "--offers takes accept or refuse, not '" + o.offers + "'";
+    if (o.until != "battle-end") return "a battle runs --until battle-end, not '" + o.until + "'";
+    if (!SceneBuildIndex(o.scene) && !IsSceneFile(o.scene))
+        return "--scene takes NewYork, Village or a battle scene file (.json), not '" + o.scene + "'";
+    if (o.summary.empty()) return "--summary needs a file name or -";
+    if (!(o.dt > 0)) return "--dt must be above 0";
+    return {};
+}
+
+int RunHeadlessBattle(const BattleRunOptions& o) {
+    if (std::string error = ValidateBattleRunOptions(o); !error.empty()) {
+        std::fprintf(stderr, "gloopolis: %s\n", error.c_str());
+        return 2;
+    }
+    std::string error;
+    const GameMode mode = *ParseBattleMode(o.mode, error);
+    try {
+        AppOptions a;
+        a.headless = true;
+        a.dataDir = o.dataDir;
+        a.dataRoot = o.dataRoot;
+        a.seed = o.seed;
+        a.seedGiven = o.seedGiven;
+        a.scene = o.scene;
+        a.dt = o.dt;
+        a.quiet = o.quiet;
+        a.memoryMb = o.memoryMb;
+        a.offline = o.offline;
+        a.online = o.online;
+        a.ads = o.ads;
+        App application(a);
+        application.Setup();
+        engine::Engine& e = application.Engine();
+        const uint32_t seed = application.Options().seed;
+
+        StartServices(e, o.dt);
+        PrepareProfile(mode, o.scene);
+
+        std::shared_ptr<Zelvo::Avatar::Autopilot> pilot;
+        if (o.autopilot) {
+            Zelvo::Avatar::Autopilot::Settings settings;
+            settings.seed = seed ? seed : 1;
+            pilot = std::make_shared<Zelvo::Avatar::Autopilot>(e, settings);
+        }
+        auto driver = std::make_shared<OfferDriver>(e, o.offers == "accept", pilot);
+        e.Own(driver);
+        OfferDriver* raw = driver.get();
+        e.inputFeeder = [raw](engine::InputState& state, uint64_t frame) { raw->Feed(state, frame); };
+
+        const uint64_t frame0 = e.time.frameCount;
+        const double sim0 = e.time.unscaledTime;
+        const auto wall0 = std::chrono::steady_clock::now();
+        e.LoadSceneNow(o.scene);
+
+        GameRound* round = nullptr;
+        while (true) {
+            e.Step(o.dt);
+            if (!round)
+                if (auto* entry = engine::FindObjectOfType<EntryPointGame>()) round = entry->round;
+            if (round && round->IsEnded()) break;
+            if (e.time.unscaledTime - sim0 > o.maxSeconds)
+                throw std::runtime_error("the round did not end within " + std::to_string(static_cast<int>(o.maxSeconds)) +
+                                         " simulated seconds");
+            if (!round && e.time.frameCount - frame0 > 10)
+                throw std::runtime_error("the scene '" + o.scene + "' has no battle entry (EntryPointGame)");
+        }
+        const double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+
+        auto* entry = engine::FindObjectOfType<EntryPointGame>();
+        Slime* player = entry->slimeKeeper->Player();
+        nlohmann::ordered_json summary;
+        summary["mode"] = ModeName(mode);
+        summary["scene"] = e.ActiveScene().name;
+        summary["seed"] = seed;
+        summary["won"] = round->Won();
+        summary["reason"] = round->Reason();
+        summary["player"] = SlimeJson(*player);
+        nlohmann::ordered_json slimes = nlohmann::ordered_json::array();
+        for (Slime* s : round->Board()->slimes) {
+            nlohmann::ordered_json j = SlimeJson(*s);
+            j["dead"] = s->IsDead();
+            slimes.push_back(std::move(j));
+        }
+        summary["slimes"] = std::move(slimes);
+        summary["eatenShare"] = entry->foodCourt ? entry->foodCourt->EatProgress() : 0.0f;
+        summary["frames"] = e.time.frameCount - frame0;
+        summary["simSeconds"] = e.time.unscaledTime - sim0;
+        summary["wallSeconds"] = wallSeconds;
+        nlohmann::ordered_json answers = nlohmann::ordered_json::array();
+        for (const auto& answer : raw->Answers())
+            answers.push_back({{"window", answer.window}, {"button", answer.button}, {"atSeconds", answer.atSeconds - sim0}});
+        summary["offers"] = std::move(answers);
+        WriteSummary(o.summary, summary);
+        return 0;
+    } catch (const engine::DataError& ex) {
+        std::fprintf(stderr, "%s\n", ex.what());
+        return 2;
+    } catch (const std::exception& ex) {
+        std::fprintf(stderr, "gloopolis: %s\n", ex.what());
+        return 1;
+    }
+}
+
+}  // namespace app

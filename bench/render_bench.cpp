@@ -1,0 +1,146 @@
+// The GL renderer drawing a city of 5,000 boxes (five pastel colours, one material each, so
+// nothing is shared but the mesh) seen whole from the battle camera's angle, with the sun's
+// shadows on or off (and the shadow map's size), at landscape and portrait window sizes, through whatever GL is here
+// (Mesa's software rasteriser on a build machine). Reports frames per second and draw calls.
+// Skipped when no display can be had.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/backend/gl/GlFrame.h"
+#include "engine/backend/window/SdlWindow.h"
+#include "engine/core/Core.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/RenderWorld.h"
+#include "engine/render/Renderer.h"
+#include "tests/engine/backend/VirtualDisplay.h"
+
+using namespace engine;
+
+namespace {
+
+// One hidden window and renderer for every run of the benchmark.
+struct GlContext {
+    std::unique_ptr<backend::SdlWindow> window;
+    std::unique_ptr<backend::GlFrame> frame;
+    std::string error;
+
+    static GlContext& Get() {
+        static GlContext c;
+        return c;
+    }
+
+private:
+    GlContext() {
+        if (!glsupport::EnsureDisplay(error)) {
+            error = "no display: " + error;
+            return;
+        }
+        backend::WindowConfig config;
+        config.width = config.height = 64;
+        config.hidden = true;
+        config.vsync = false;
+        window = std::make_unique<backend::SdlWindow>();
+        if (!window->Open(config, error)) {
+            window.reset();
+            return;
+        }
+        frame = std::make_unique<backend::GlFrame>(window->Api());
+        if (!frame->Init(error)) frame.reset();
+    }
+};
+
+struct City {
+    Engine engine;
+    Light* sun = nullptr;
+
+    City(int width, int height, int count) {
+        engine.screen.width = width;
+        engine.screen.height = height;
+        auto box = Mesh::Shared(PrimitiveType::Box);
+        const char* palette[] = {"#f28b82", "#fbd38d", "#a8e6cf", "#9fc5f8", "#c3aed6"};
+        std::shared_ptr<Material> materials[5];
+        for (int i = 0; i < 5; ++i) {
+            materials[i] = std::make_shared<Material>("Standard");
+            materials[i]->SetColor(*Color::FromHex(palette[i]));
+        }
+        int side = 1;
+        while (side * side < count) ++side;
+        for (int i = 0; i < count; ++i) {
+            GameObject* o = engine.CreateGameObject("Building");
+            const float x = static_cast<float>(i % side - side / 2) * 3.0f;
+            const float z = static_cast<float>(i / side - side / 2) * 3.0f;
+            const float h = 1.0f + static_cast<float>((i * 7) % 9);
+            o->transform().SetPosition(Vector3(x, h * 0.5f, z));
+            o->transform().SetLocalScale(Vector3(2.2f, h, 2.2f));
+            o->AddComponent<MeshFilter>()->mesh = box;
+            o->AddComponent<MeshRenderer>()->SetSharedMaterial(materials[i % 5]);
+        }
+        GameObject* floor = engine.CreateGameObject("Floor");
+        floor->AddComponent<MeshFilter>()->mesh = Mesh::Shared(PrimitiveType::Plane, PrimitiveParams{Vector3(240, 1, 240)});
+        auto grass = std::make_shared<Material>("Standard");
+        grass->SetColor(*Color::FromHex("#7fc46a"));
+        floor->AddComponent<MeshRenderer>()->SetSharedMaterial(grass);
+
+        // The battle camera's look (60 degrees down, 45 degrees of view), far enough up that the
+        // whole city is in view: the worst case.
+        GameObject* cam = engine.CreateGameObject("Camera");
+        cam->transform().SetPosition(Vector3(0, 200, -115));
+        cam->transform().SetRotation(Quaternion::Euler(60, 0, 0));
+        auto* camera = cam->AddComponent<Camera>();
+        camera->fieldOfView = 45;
+        camera->farClipPlane = 400;
+        GameObject* light = engine.CreateGameObject("Sun");
+        light->transform().SetRotation(Quaternion::Euler(50, -30, 0));
+        sun = light->AddComponent<Light>();
+        sun->shadows = LightShadows::Soft;
+    }
+};
+
+void BM_RenderCity(benchmark::State& state) {
+    GlContext& gl = GlContext::Get();
+    if (!gl.frame) {
+        state.SkipWithError(gl.error.c_str());
+        return;
+    }
+    const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+    City city(width, height, 5000);
+    city.sun->shadows = state.range(2) ? LightShadows::Soft : LightShadows::None;
+    gl.frame->Scene().shadowMapSize = static_cast<int>(state.range(3));
+    backend::GlOffscreenTarget target;
+    if (!target.Resize(width, height)) {
+        state.SkipWithError("the GL refused an off-screen target of that size");
+        return;
+    }
+    auto drawFrame = [&] {
+        city.engine.Step(1.0 / 60.0);
+        gl.frame->Render(city.engine, target.Framebuffer(), width, height);
+        backend::GlFrame::Finish();
+    };
+    drawFrame();  // meshes uploaded, shaders warm
+    for (auto _ : state) drawFrame();
+    const backend::GlFrameStats& stats = gl.frame->Stats();
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["draw_calls"] = stats.drawCalls;
+    state.counters["shadow_draw_calls"] = stats.shadowDrawCalls;
+    state.counters["instances"] = stats.instances;
+    state.counters["shadow_casters"] = stats.shadowCasters;
+    state.SetLabel(gl.window->ContextDescription());
+}
+
+BENCHMARK(BM_RenderCity)
+    ->ArgNames({"w", "h", "shadows", "map"})
+    ->Args({1280, 720, 1, 2048})
+    ->Args({720, 1280, 1, 2048})
+    ->Args({1280, 720, 1, 1024})
+    ->Args({720, 1280, 1, 1024})
+    ->Args({1280, 720, 0, 2048})
+    ->Args({720, 1280, 0, 2048})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
+
+}  // namespace

@@ -1,0 +1,306 @@
+// Classic rounds played headless in a small city: the countdown, the half-time offer with every
+// ad result, the time-up offer and its single extension, the player eaten with the resurrection
+// refused or taken, the end of the round with its currency, profile counters and analytics.
+#include <gtest/gtest.h>
+
+#include "game/avatar/Move.h"
+#include "tests/game/battle/BattleTestSupport.h"
+
+namespace {
+
+using namespace battletest;
+using engine::ScriptedAdSdk;
+using Zelvo::Avatar::Slime;
+
+class ClassicTest : public BattleTest {
+protected:
+    ClassicRound* round = nullptr;
+
+    void Start() {
+        LoadBattle(GameSettings::GameMode::Classic);
+        round = dynamic_cast<ClassicRound*>(Round());
+        ASSERT_NE(round, nullptr);
+        StartPlaying();
+    }
+
+    // Plays on until `elapsed` seconds of the round (or the round ends or an offer stops it).
+    void PlayTo(float elapsed) {
+        RunUntil(
+            [&] {
+                return round->timeCounter->CurTime() >= elapsed || round->IsEnded() || engine::Time::timeScale() == 0;
+            },
+            elapsed + 30);
+    }
+
+    // The player gets ahead of every bot.
+    void Lead() {
+        for (int i = 0; i < 4; ++i) Player()->FeedToNextLevel();
+    }
+
+    // A bot bigger than the player eats it, through the food face of the player's slime.
+    void EatPlayer() {
+        Slime* bot = Keeper()->Enemys()[0];
+        if (bot->IsDead()) {
+            bot->Resurrect();
+            bot->Enable();
+        }
+        bot->SetLevel(Player()->Level + 2);
+        Player()->SlimeAsFood->SetEater(*bot);
+        ASSERT_TRUE(RunUntil([&] { return Player()->IsDead(); }, 5)) << "the player was not eaten";
+    }
+
+    void RefuseHalfTime() {
+        PlayTo(45);
+        ASSERT_TRUE(Open(UI()->halfTimeWnd)) << "no half-time offer";
+        Press(UI()->halfTimeWnd, false);
+    }
+
+    nlohmann::json LevelParams(int games) const {
+        return {{"level_number", games}, {"level_name", "NewYork"},       {"level_count", games},
+                {"level_diff", "normal"}, {"level_loop", (games + 1) / 2}, {"level_type", "normal"}};
+    }
+};
+
+TEST_F(ClassicTest, WonOnTimeWithTheOffersRefused) {
+    Profile().currencyMultiply = 20;
+    Start();
+    EXPECT_EQ(round->gameObject().name, "ClassicRound");
+    EXPECT_EQ(engine::Time::timeScale(), 1);
+    for (Slime* s : Keeper()->All()) EXPECT_TRUE(s->active) << "every slime plays from the start";
+    Lead();
+
+    PlayTo(45);
+    ASSERT_TRUE(Open(UI()->halfTimeWnd)) << "no half-time offer at 45 s";
+    EXPECT_EQ(engine::Time::timeScale(), 0);
+    EXPECT_FALSE(Player()->active);
+    const int level = Player()->Level;
+    Press(UI()->halfTimeWnd, false);
+    EXPECT_EQ(engine::Time::timeScale(), 1);
+    EXPECT_TRUE(Player()->active);
+    EXPECT_EQ(Player()->Level, level);
+
+    PlayTo(90);
+    ASSERT_TRUE(Open(UI()->extraTimeWnd)) << "no time-up offer at 90 s";
+    EXPECT_EQ(engine::Time::timeScale(), 0);
+    EXPECT_FALSE(round->IsEnded());
+    Press(UI()->extraTimeWnd, false);
+    ASSERT_TRUE(round->IsEnded());
+    EXPECT_TRUE(round->Won());
+    EXPECT_EQ(round->Reason(), Loc::Text("TIMEISUP"));
+    EXPECT_EQ(engine::Time::timeScale(), 1) << "the game-over screen runs on game time";
+
+    EXPECT_EQ(Player()->Place, 0);
+    EXPECT_EQ(Player()->EarnedCurrency, 1000);
+    for (Slime* bot : Keeper()->Enemys()) EXPECT_GT(bot->EarnedCurrency, 0) << "every slime is paid";
+    PlayerData& p = Profile();
+    EXPECT_EQ(p.currency, 1000);
+    EXPECT_EQ(p.passedLevel, 1);
+    EXPECT_EQ(p.firstPlace, 1);
+    EXPECT_EQ(p.firstSecondThirdPlace, 1);
+    EXPECT_TRUE(p.justPassedfirstSecondThirdPlace);
+    EXPECT_EQ(p.playLevelCount, 1);
+    EXPECT_EQ(p.gamesPlayed, 1);
+    EXPECT_FLOAT_EQ(p.gameplayTime, 90);
+    EXPECT_FLOAT_EQ(p.distance, Player()->Move->DistanceTraveled);
+    EXPECT_TRUE(BattleResult::succeedInGame);
+
+    // Analytics: the level start, the two offers seen as available, the level finish.
+    const auto start = Events("level_start");
+    ASSERT_EQ(start.size(), 1u);
+    EXPECT_EQ(start[0]["params"], LevelParams(1));
+    const auto finish = Events("level_finish");
+    ASSERT_EQ(finish.size(), 1u);
+    nlohmann::json expected = LevelParams(1);
+    expected["result"] = "win";
+    expected["time"] = 90;
+    expected["progress"] = 100;
+    expected["continue"] = 0;
+    EXPECT_EQ(finish[0]["params"], expected);
+    EXPECT_EQ(finish[0]["params"].dump(), expected.dump()) << "keys in their order";
+    EXPECT_TRUE(Events("video_ads_available").empty()) << "refusing asks for no ad";
+}
+
+TEST_F(ClassicTest, EatenWithTheResurrectionRefusedIsALoss) {
+    Start();
+    PlayTo(30);
+    EatPlayer();
+    const float diedAt = round->timeCounter->CurTime();
+    EXPECT_FALSE(Open(UI()->deathWnd)) << "the offer waits 1.5 s";
+    RunUntil([] { return false; }, 1.2);
+    EXPECT_FALSE(Open(UI()->deathWnd));
+    ASSERT_TRUE(RunUntil([&] { return Open(UI()->deathWnd); }, 1));
+    EXPECT_EQ(engine::Time::timeScale(), 1) << "the battle goes on behind the offer";
+    RunUntil([] { return false; }, 3);
+    EXPECT_FLOAT_EQ(round->timeCounter->CurTime(), diedAt) << "the timer waits";
+    Press(UI()->deathWnd, false);
+
+    ASSERT_TRUE(round->IsEnded());
+    EXPECT_FALSE(round->Won());
+    EXPECT_EQ(round->Reason(), Loc::Text("EATEN"));
+    EXPECT_EQ(Profile().passedLevel, 0);
+    EXPECT_EQ(Profile().playLevelCount, 1);
+    EXPECT_FALSE(BattleResult::succeedInGame);
+    const auto finish = Events("level_finish");
+    ASSERT_EQ(finish.size(), 1u);
+    EXPECT_EQ(finish[0]["params"]["result"], "lose");
+    EXPECT_EQ(finish[0]["params"]["continue"], 0);
+    EXPECT_EQ(finish[0]["params"]["time"], engine::Mathf::RoundToInt(diedAt));
+}
+
+TEST_F(ClassicTest, ResurrectedTwiceEachTimeOneLevelBigger) {
+    Start();
+    round->timeSpeed = 3;
+    Lead();
+    for (int i = 1; i <= 2; ++i) {
+        SCOPED_TRACE(i);
+        sdk->QueueShow(ScriptedAdSdk::Watched(1.0));
+        EatPlayer();
+        const int level = Player()->Level;
+        const float points = Player()->EatenPoint;
+        const int place = Player()->Place;
+        Press(UI()->deathWnd, true);
+        ASSERT_TRUE(RunUntil([&] { return !Player()->IsDead(); }, 5)) << "not resurrected";
+        EXPECT_EQ(Player()->Level, level + 1);
+        EXPECT_FLOAT_EQ(Player()->EatenPoint, points) << "no extra points";
+        EXPECT_EQ(Player()->Place, place);
+        EXPECT_TRUE(Player()->active);
+        EXPECT_EQ(round->continueNum, i);
+        EXPECT_TRUE(round->timeCounter->played);
+        EXPECT_FALSE(round->IsEnded());
+    }
+    // Out of time: the extension refused.
+    RunUntil([&] { return Open(UI()->extraTimeWnd) || Open(UI()->halfTimeWnd) || round->IsEnded(); }, 60);
+    if (Open(UI()->halfTimeWnd)) {
+        Press(UI()->halfTimeWnd, false);
+        RunUntil([&] { return Open(UI()->extraTimeWnd) || round->IsEnded(); }, 60);
+    }
+    Press(UI()->extraTimeWnd, false);
+    ASSERT_TRUE(round->IsEnded());
+    EXPECT_FALSE(BattleResult::succeedInGame) << "the player died in this round";
+    EXPECT_EQ(Profile().passedLevel, 0);
+    const auto finish = Events("level_finish");
+    ASSERT_EQ(finish.size(), 1u);
+    EXPECT_EQ(finish[0]["params"]["continue"], 2);
+    const auto watched = Events("video_ads_watch");
+    ASSERT_EQ(watched.size(), 2u);
+    EXPECT_EQ(watched[0]["params"]["placement"], "resurrection");
+    EXPECT_EQ(watched[0]["params"]["result"], "watched");
+}
+
+TEST_F(ClassicTest, HalfTimeOfferWithEachAdResult) {
+    struct Case {
+        const char* name;
+        ScriptedAdSdk::ShowScript show;
+        bool readyAtPress;  // the ad is still ready when the button is pressed
+        int levels;         // levels gained
+        std::vector<std::string> adEvents;
+    };
+    const Case cases[] = {
+        {"watched", ScriptedAdSdk::Watched(1.0), true, 1,
+         {"video_ads_available:success", "video_ads_started:start", "video_ads_watch:watched"}},
+        {"closed early", ScriptedAdSdk::ClosedEarly(0.5), true, 0,
+         {"video_ads_available:success", "video_ads_started:start", "video_ads_watch:canceled"}},
+        {"display fails", ScriptedAdSdk::DisplayFails(0.2), true, 0,
+         {"video_ads_available:success", "video_ads_started:start"}},
+        {"gone before the press", ScriptedAdSdk::Watched(), false, 0, {"video_ads_available:not_available"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t before = Events().size();
+        Start();
+        round->timeSpeed = 5;
+        sdk->QueueShow(c.show);
+        PlayTo(45);
+        ASSERT_TRUE(Open(UI()->halfTimeWnd));
+        ASSERT_TRUE(RunUntil([&] { return UI()->halfTimeWnd->okButton->IsInteractable(); }, 3))
+            << "the ad is ready, so the confirm button is enabled";
+        if (!c.readyAtPress) sdk->SetReady(servicestest::kUnit, false);
+        const int level = Player()->Level;
+        Press(UI()->halfTimeWnd, true);
+        ASSERT_TRUE(RunUntil([&] { return engine::Time::timeScale() == 1; }, 5)) << "the game did not resume";
+        EXPECT_TRUE(Player()->active);
+        EXPECT_EQ(Player()->Level, level + c.levels);
+        EXPECT_FALSE(Open(UI()->halfTimeWnd) && UI()->halfTimeWnd->okButton->IsInteractable());
+        std::vector<std::string> ads;
+        const auto all = Events();
+        for (size_t i = before; i < all.size(); ++i) {
+            const std::string name = all[i]["event"];
+            if (name.rfind("video_ads", 0) == 0) {
+                EXPECT_EQ(all[i]["params"]["placement"], "lvl_up");
+                ads.push_back(name + ":" + all[i]["params"]["result"].get<std::string>());
+            }
+        }
+        EXPECT_EQ(ads, c.adEvents);
+        sdk->SetReady(servicestest::kUnit, true);
+    }
+}
+
+TEST_F(ClassicTest, WithoutAnAdTheConfirmButtonIsDimmedAndRefuseStillWorks) {
+    Start();
+    round->timeSpeed = 5;
+    sdk->SetReady(servicestest::kUnit, false);
+    PlayTo(45);
+    ASSERT_TRUE(Open(UI()->halfTimeWnd));
+    Press(UI()->halfTimeWnd, false);
+    EXPECT_FALSE(UI()->halfTimeWnd->okButton->IsInteractable());
+    EXPECT_EQ(engine::Time::timeScale(), 1);
+}
+
+TEST_F(ClassicTest, TimeExtendedOnceThenTheRoundEndsWithoutAnotherOffer) {
+    Start();
+    Lead();
+    round->timeSpeed = 5;
+    RefuseHalfTime();
+    PlayTo(90);
+    ASSERT_TRUE(Open(UI()->extraTimeWnd));
+    sdk->QueueShow(ScriptedAdSdk::Watched(1.0));
+    Press(UI()->extraTimeWnd, true);
+    ASSERT_TRUE(RunUntil([&] { return engine::Time::timeScale() == 1; }, 5));
+    EXPECT_FALSE(round->IsEnded());
+    EXPECT_FLOAT_EQ(round->timeCounter->overallTime, 135);
+    EXPECT_TRUE(Player()->active);
+
+    int offers = 0;
+    const bool ended = RunUntil(
+        [&] {
+            if (Open(UI()->extraTimeWnd) || Open(UI()->halfTimeWnd)) ++offers;
+            return round->IsEnded();
+        },
+        30);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(offers, 0) << "no second offer";
+    EXPECT_TRUE(round->Won());
+    EXPECT_FLOAT_EQ(round->timeCounter->CurTime(), 135);
+    EXPECT_EQ(engine::Time::timeScale(), 1);
+    EXPECT_EQ(Events("level_finish")[0]["params"]["time"], 135);
+}
+
+TEST_F(ClassicTest, ABotEatenJustBeforeTheEndStaysDeadAndLateEndsChangeNothing) {
+    Start();
+    Lead();
+    round->timeSpeed = 5;
+    RefuseHalfTime();
+    PlayTo(88);
+    Slime* bot = Keeper()->Enemys()[1];
+    bot->SlimeAsFood->SetEater(*Player());
+    ASSERT_TRUE(RunUntil([&] { return bot->IsDead(); }, 2));
+    PlayTo(90);
+    Press(UI()->extraTimeWnd, false);
+    ASSERT_TRUE(round->IsEnded());
+    RunUntil([] { return false; }, 6);
+    EXPECT_TRUE(bot->IsDead()) << "rebirth ends with the round";
+
+    // Slimes go on behind the game-over screen: the player eaten now offers nothing and the
+    // round is not ended, paid or reported again.
+    const int currency = Profile().currency;
+    EatPlayer();
+    RunUntil([] { return false; }, 3);
+    EXPECT_FALSE(Open(UI()->deathWnd));
+    round->EndGame(false, "again");
+    EXPECT_EQ(round->Reason(), Loc::Text("TIMEISUP"));
+    EXPECT_EQ(Profile().currency, currency);
+    EXPECT_EQ(Profile().playLevelCount, 1);
+    EXPECT_EQ(Events("level_finish").size(), 1u);
+}
+
+}  // namespace
