@@ -18,6 +18,7 @@
 #include "engine/ads/SimulatedAdNetwork.h"
 #include "game/services/AnalyticsSdk.h"
 #include "game/services/Metrics.h"
+#include "game/avatar/Autopilot.h"
 #include "engine/storage/DataPaths.h"
 #include "engine/storage/KeyValueStore.h"
 
@@ -74,6 +75,7 @@ RunResult App::RunHeadless() {
     engine::Engine& e = *engineInstance;
     std::string sceneName = StartScene();
     e.LoadSceneNow(sceneName);
+    if (options.autopilot) Zelvo::Avatar::Autopilot::Install(e, options.seed);
 
     std::string error;
     std::optional<StopCondition> until =

@@ -57,6 +57,7 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, AppOptions& o
     auto* offline = cli.add_flag("--offline", o.offline, "act as if there were no internet connection");
     auto* online = cli.add_flag("--online", o.online, "act as if there were an internet connection");
     offline->excludes(online);
+    cli.add_flag("--autopilot", o.autopilot, "steer the player's slime automatically (through the joystick path)");
     cli.add_option("--ads", o.ads, "what the simulated ad network does: fill, nofill, fail or cancel")
         ->check(CLI::IsMember({"fill", "nofill", "fail", "cancel"}));
     auto* win = cli.add_option_group("window mode");

@@ -30,6 +30,7 @@ struct AppOptions {
     int memoryMb = 0;           // 0: ask the system
     bool offline = false;       // pretend there is no internet connection
     bool online = false;        // pretend there is one
+    bool autopilot = false;     // steer the player's slime through the joystick path by a simple policy
     std::string ads = "fill";   // what the simulated ad network answers: fill|nofill|fail|cancel
 
     // window mode

@@ -14,7 +14,8 @@ const std::vector<AIBehavior::BehaviorRange>& AIBehavior::behaviorRanges() {
     if (!rangesBuilt) {
         ranges.clear();
         float start = 0;
-        const std::pair<float, Type> weights[] = {{angree, Type::Angree}, {hunger, Type::Hunger}, {curiosity, Type::Curiosity}};
+        const std::pair<float, Type> weights[] = {
+            {angree, Type::Angree}, {hunger, Type::Hunger}, {curiosity, Type::Curiosity}};
         for (const auto& [w, type] : weights) {
             if (w == 0.0f) continue;
             ranges.push_back(BehaviorRange{start, start + w, type});

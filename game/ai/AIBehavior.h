@@ -23,8 +23,8 @@ public:
     };
 
     // ---- authored weights
-    float angree = 1;      // wish to hunt slimes
-    float hunger = 2;      // wish to eat food
+    float angree = 1;        // wish to hunt slimes
+    float hunger = 2;        // wish to eat food
     float curiosity = 0.5f;  // wish to visit the player
 
     float Angree() const { return angree; }

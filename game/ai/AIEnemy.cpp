@@ -17,7 +17,8 @@ void AIEnemy::Setup(IBattleMembersInfo& members, IFoodGiver& food, std::shared_p
 void AIEnemy::OnInitialized() {
     Control::OnInitialized();
     const std::string where = "AIEnemy on '" + gameObject().Path() + "': ";
-    if (!membersInfo || !foodGiver || !behavior) throw std::logic_error(where + "Setup was not called before the slime was initialised");
+    if (!membersInfo || !foodGiver || !behavior)
+        throw std::logic_error(where + "Setup was not called before the slime was initialised");
     if (!move) throw std::logic_error(where + "the slime has no Move");
     sensor = std::make_unique<AI::Sensor>(*slime, *membersInfo);
     retired.reserve(kMaxHandoversPerFrame + 2);

@@ -10,7 +10,8 @@ namespace Zelvo::Avatar::AI {
 BehaviorGiver::BehaviorGiver(std::shared_ptr<EnemyBehavior> source, std::vector<AIBehavior> EnemyBehavior::*list,
                              const char* name)
     : asset(std::move(source)), listName(name) {
-    if (!asset) throw std::logic_error(std::string("BehaviorGiver: no EnemyBehavior given for the '") + name + "' list");
+    if (!asset)
+        throw std::logic_error(std::string("BehaviorGiver: no EnemyBehavior given for the '") + name + "' list");
     std::vector<AIBehavior>& records = (*asset).*list;
     necessaryList.reserve(records.size());
     for (AIBehavior& b : records) necessaryList.push_back(&b);

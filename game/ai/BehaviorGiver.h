@@ -25,7 +25,8 @@ public:
 
 protected:
     // Throws std::logic_error when there is no asset.
-    BehaviorGiver(std::shared_ptr<EnemyBehavior> asset, std::vector<AIBehavior> EnemyBehavior::*list, const char* listName);
+    BehaviorGiver(std::shared_ptr<EnemyBehavior> asset, std::vector<AIBehavior> EnemyBehavior::*list,
+                  const char* listName);
 
 private:
     std::shared_ptr<EnemyBehavior> asset;

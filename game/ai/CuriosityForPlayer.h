@@ -19,7 +19,8 @@ class CuriosityForPlayer final : public Job {
 public:
     static constexpr float checkTime = 0.5f;
 
-    explicit CuriosityForPlayer(engine::Vector2 pursuitTimeRange = engine::Vector2(5, 13)) : pursuitTimeRange(pursuitTimeRange) {}
+    explicit CuriosityForPlayer(engine::Vector2 pursuitTimeRange = engine::Vector2(5, 13))
+        : pursuitTimeRange(pursuitTimeRange) {}
 
     Slime* player = nullptr;
     // The player's wobble effect, whose renderer is the body.

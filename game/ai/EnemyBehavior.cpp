@@ -10,7 +10,8 @@ namespace {
 void CheckList(const std::vector<AIBehavior>& list, const std::string& file, const std::string& key) {
     for (size_t i = 0; i < list.size(); ++i) {
         const AIBehavior& b = list[i];
-        const std::pair<const char*, float> weights[] = {{"angree", b.angree}, {"hunger", b.hunger}, {"curiosity", b.curiosity}};
+        const std::pair<const char*, float> weights[] = {
+            {"angree", b.angree}, {"hunger", b.hunger}, {"curiosity", b.curiosity}};
         for (const auto& [name, w] : weights)
             if (!std::isfinite(w) || w < 0)
                 throw engine::DataError(file, "/" + key + "/" + std::to_string(i) + "/" + name,

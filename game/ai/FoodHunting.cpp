@@ -80,8 +80,10 @@ void FoodHunting::OnUpdate() {
         dir = point() - Position();
         SetDirection(Flatten(dir));
     }
-    if (dir.magnitude() < size().Radius()) SetNormalizeSpeed(NormalizeSpeed() - dt);
-    else SetNormalizeSpeed(NormalizeSpeed() + dt);
+    if (dir.magnitude() < size().Radius())
+        SetNormalizeSpeed(NormalizeSpeed() - dt);
+    else
+        SetNormalizeSpeed(NormalizeSpeed() + dt);
 }
 
 }  // namespace Zelvo::Avatar::AI

@@ -27,9 +27,9 @@ public:
     // Offset from the bot to the target at the last heading renewal.
     engine::Vector3 dir = engine::Vector3::zero();
     // Neighbour chunk offsets (column, row), scanned in this order.
-    static constexpr std::array<Vector2Int, 8> nearDir = {Vector2Int(0, 1),   Vector2Int(1, 1),  Vector2Int(1, 0),
-                                                          Vector2Int(1, -1),  Vector2Int(0, -1), Vector2Int(-1, -1),
-                                                          Vector2Int(-1, 0),  Vector2Int(-1, 1)};
+    static constexpr std::array<Vector2Int, 8> nearDir = {Vector2Int(0, 1),  Vector2Int(1, 1),  Vector2Int(1, 0),
+                                                          Vector2Int(1, -1), Vector2Int(0, -1), Vector2Int(-1, -1),
+                                                          Vector2Int(-1, 0), Vector2Int(-1, 1)};
     float checkTime = 1.5f;
     float timer = 0;
 

@@ -14,10 +14,12 @@ namespace Zelvo::Avatar::AI {
 
 void Job::SetNormalizeSpeed(float value) { normalizeSpeed = engine::Mathf::Clamp01(value); }
 
-engine::Vector3 Job::Flatten(const engine::Vector3& offset) { return engine::Vector3(offset.x, 0.0f, offset.z).normalized(); }
+engine::Vector3 Job::Flatten(const engine::Vector3& offset) {
+    return engine::Vector3(offset.x, 0.0f, offset.z).normalized();
+}
 
-void Job::Init(IBattleMembersInfo& membersInfo, IFoodGiver& field, Slime& slime, AI::Sensor& sensor, AIBehavior& behavior,
-               DoneCallback onDone) {
+void Job::Init(IBattleMembersInfo& membersInfo, IFoodGiver& field, Slime& slime, AI::Sensor& sensor,
+               AIBehavior& behavior, DoneCallback onDone) {
     members = &membersInfo;
     foodGiver = &field;
     bot = &slime;
@@ -58,16 +60,14 @@ void JobFinder::OnInit() {
             bool smallerExists = false;
             for (const Slime* other : membersInfo().All())
                 if (other && other != &slime() && other->Level < slime().Level) smallerExists = true;
-            if (smallerExists) Finish(std::make_unique<SlimeHunting>());
-            else Finish(std::make_unique<FoodHunting>());
+            if (smallerExists)
+                Finish(std::make_unique<SlimeHunting>());
+            else
+                Finish(std::make_unique<FoodHunting>());
             return;
         }
-        case AIBehavior::Type::Hunger:
-            Finish(std::make_unique<FoodHunting>());
-            return;
-        case AIBehavior::Type::Curiosity:
-            Finish(std::make_unique<CuriosityForPlayer>(engine::Vector2(5, 13)));
-            return;
+        case AIBehavior::Type::Hunger: Finish(std::make_unique<FoodHunting>()); return;
+        case AIBehavior::Type::Curiosity: Finish(std::make_unique<CuriosityForPlayer>(engine::Vector2(5, 13))); return;
     }
     engine::Debug::LogError("No behavior find");
 }

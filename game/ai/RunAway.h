@@ -11,7 +11,8 @@ namespace Zelvo::Avatar::AI {
 
 class RunAway final : public Job {
 public:
-    explicit RunAway(engine::Vector2 checkOutTimeRange = engine::Vector2(0.5f, 1.5f)) : checkOutTimeRange(checkOutTimeRange) {}
+    explicit RunAway(engine::Vector2 checkOutTimeRange = engine::Vector2(0.5f, 1.5f))
+        : checkOutTimeRange(checkOutTimeRange) {}
 
     float timer = 0;
     engine::Vector2 checkOutTimeRange;

@@ -70,7 +70,8 @@ void Marker::UpdatePosition(bool inside, engine::Vector3 position, engine::Vecto
     insideMarker->gameObject().SetActive(inside);
     outsideMarker->gameObject().SetActive(!inside);
     transform().SetPosition(position);
-    if (!inside) outsideMarker->transform().SetEulerAngles(elueAngle);
+    // Relative to the marker: the arrow's authored parent makes it point down the screen.
+    if (!inside) outsideMarker->transform().SetLocalEulerAngles(elueAngle);
 }
 
 engine::Vector3 Marker::SlimePosition() const { return slime ? slime->position() : engine::Vector3::zero(); }

@@ -46,9 +46,7 @@ float AICamera::LevelRadius() const {
     return slime->FakeVolume() * s.triggerSphere->radius();
 }
 
-void AICamera::SetDistance() {
-    CameraViewPoint::MoveCameraLocalPosition(*info.CameraLocalPoint, LevelRadius(), true);
-}
+void AICamera::SetDistance() { CameraViewPoint::MoveCameraLocalPosition(*info.CameraLocalPoint, LevelRadius(), true); }
 
 void AICamera::MoveToTarget() {
     CameraViewPoint::MoveCameraViewPointToTarget(*info.CameraViewPoint, Body(*slime).position(), true);
@@ -67,7 +65,8 @@ bool AICamera::IsSlimeInQuadrilateral(const Slime& s, const CameraMath::Corners4
     if (CameraMath::InViewArea(p, corners)) return true;
     const Vector2 flat = Extension::XZ(p);
     for (size_t j = 1; j <= 4; ++j) {
-        const Vector2 q = Extension::ClosestPointOnLine(flat, Extension::XZ(corners[j - 1]), Extension::XZ(corners[j % 4]));
+        const Vector2 q =
+            Extension::ClosestPointOnLine(flat, Extension::XZ(corners[j - 1]), Extension::XZ(corners[j % 4]));
         if ((q - flat).magnitude() < r) return true;
     }
     return false;

@@ -42,7 +42,8 @@ void CameraViewPoint::MoveCameraLocalPosition(engine::Transform& cameraTransform
 
 void CameraViewPoint::Init(Zelvo::Avatar::Slime& slime) {
     engine::Camera& cam = Cam();
-    const std::string who = "CameraViewPoint '" + gameObject().Path() + "': the slime '" + slime.gameObject().Path() + "'";
+    const std::string who =
+        "CameraViewPoint '" + gameObject().Path() + "': the slime '" + slime.gameObject().Path() + "'";
     if (!slime.Move) throw std::logic_error(who + " has no Move");
     if (!slime.Size) throw std::logic_error(who + " has no Size");
     move = slime.Move;

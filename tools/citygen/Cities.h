@@ -17,6 +17,7 @@ struct CityOutput {
     Json navigation, render;          // the scene settings the generator owns
     Json battleRoot;                  // written only into a new battle scene (null for the menu)
     std::vector<sim::Food> foods;     // every food, for the estimate (empty for the menu)
+    sim::Traffic traffic;             // the graphs the people and cars among them follow
     std::vector<P2> slimeSpawns;
     std::string summary;              // counts and sizes, for the report
 };

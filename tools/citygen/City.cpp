@@ -173,6 +173,24 @@ std::vector<size_t> City::PackRadial(const std::string& group, const std::vector
     return missing;
 }
 
+std::vector<size_t> City::PackSpots(const std::string& group, const std::vector<const FoodTemplate*>& foods,
+                                    const std::vector<P2>& spots, const std::function<double(const P2&)>& yawAt, double gap) {
+    std::vector<size_t> missing;
+    size_t first = 0;  // spots before this one are no longer free
+    for (size_t i = 0; i < foods.size(); ++i) {
+        bool ok = false;
+        for (size_t k = first; k < spots.size() && !ok; ++k) {
+            if (grid.At(spots[k]) != Grid::Free) {
+                if (k == first) ++first;
+                continue;
+            }
+            ok = PlaceFood(group, *foods[i], spots[k], yawAt(spots[k]), true, gap);
+        }
+        if (!ok) missing.push_back(i);
+    }
+    return missing;
+}
+
 int City::Bed(const std::string& group, const std::vector<const FoodTemplate*>& kinds, const P2& c, int cols, int rows,
               double spacing, double yaw, const std::string& soil) {
     const P2 ax = Forward(yaw + 90), az = Forward(yaw);
@@ -289,7 +307,24 @@ void AddTrafficToSim(std::vector<sim::Food>& foods, const Graphs& graphs, const 
                      bool withCars) {
     for (const P2& p : humanSpawns) {
         sim::Food f;
-        f.x = p.x, f.z = p.z, f.halfX = 0.3, f.halfZ = 0.3, f.height = 1.8, f.eatenSize = 1.5, f.points = 1, f.digest = 0.2;
+        f.x = p.x, f.z = p.z, f.halfX = 0.25, f.halfZ = 0.25, f.height = 1.2, f.eatenSize = 1.5, f.points = 1, f.digest = 0.2;
+        // From the nearest node toward one of its neighbours, as a pedestrian starts.
+        int best = -1;
+        double bestD = 1e30;
+        for (size_t n = 0; n < graphs.people.nodes.size(); ++n) {
+            double d = Dist(graphs.people.nodes[n].p, p);
+            if (d < bestD) bestD = d, best = static_cast<int>(n);
+        }
+        if (best >= 0) {
+            f.graph = 0;
+            f.from = best;
+            for (const auto& [a, b] : graphs.people.edges) {
+                if (a == best) f.to = b;
+                else if (b == best) f.to = a;
+                if (f.to >= 0) break;
+            }
+            if (f.to < 0) f.graph = -1;
+        }
         foods.push_back(f);
     }
     if (!withCars) return;
@@ -297,10 +332,26 @@ void AddTrafficToSim(std::vector<sim::Food>& foods, const Graphs& graphs, const 
         const P2 pa = graphs.cars.nodes[static_cast<size_t>(a)].p, pb = graphs.cars.nodes[static_cast<size_t>(b)].p;
         if (Dist(pa, pb) < 20.0) continue;
         sim::Food f;
-        f.x = pa.x, f.z = pa.z, f.halfX = 1.0, f.halfZ = 2.0, f.yaw = YawOf(pb - pa), f.height = 1.6;
+        f.x = pa.x, f.z = pa.z, f.halfX = 0.65, f.halfZ = 1.3, f.yaw = YawOf(pb - pa), f.height = 1.2;
         f.eatenSize = 1.5, f.points = 1, f.digest = 0.4;
+        f.graph = 1, f.from = a, f.to = b;
         foods.push_back(f);
     }
+}
+
+sim::Traffic SimTraffic(const Graphs& graphs) {
+    sim::Traffic t;
+    auto fill = [](const Graph& g, sim::WalkGraph& w, bool directed) {
+        for (const auto& n : g.nodes) w.x.push_back(n.p.x), w.z.push_back(n.p.z);
+        w.next.assign(g.nodes.size(), {});
+        for (const auto& [a, b] : g.edges) {
+            w.next[static_cast<size_t>(a)].push_back(b);
+            if (!directed) w.next[static_cast<size_t>(b)].push_back(a);
+        }
+    };
+    fill(graphs.people, t.people, false);
+    fill(graphs.cars, t.cars, true);
+    return t;
 }
 
 }  // namespace citygen

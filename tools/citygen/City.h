@@ -3,6 +3,7 @@
 // the catalogue's templates (kept apart on the occupancy grid), flat ground pieces, the two road
 // graphs, spawn points and the sun. It also keeps the model of every food for the eating-time
 // estimate.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -53,6 +54,10 @@ public:
     // indices of those that found no room.
     std::vector<size_t> PackRadial(const std::string& group, const std::vector<const FoodTemplate*>& foods, const P2& lo,
                                    const P2& hi, const P2& centre, double gap);
+    // Places foods, in the given order, each at the first spot of `spots` (in that order) where it
+    // fits with `gap` around it, turned by yawAt(spot). Returns the indices that found no room.
+    std::vector<size_t> PackSpots(const std::string& group, const std::vector<const FoodTemplate*>& foods,
+                                  const std::vector<P2>& spots, const std::function<double(const P2&)>& yawAt, double gap);
     // A bed of small food in rows: `cols` × `rows` items `spacing` apart, centred on c, turned by yaw.
     int Bed(const std::string& group, const std::vector<const FoodTemplate*>& kinds, const P2& c, int cols, int rows,
             double spacing, double yaw, const std::string& soil);
@@ -106,9 +111,11 @@ private:
     int objectCount = 1;
 };
 
-// The sim models of the moving food: a person at each pedestrian start and a car on each
-// long car link (where the traffic starts them).
+// The sim models of the moving food: a person at each pedestrian start (walking from the
+// nearest people node) and a car on each long car link (where the traffic starts them).
 void AddTrafficToSim(std::vector<sim::Food>& foods, const Graphs& graphs, const std::vector<P2>& humanSpawns,
                      bool withCars);
+// The graphs as the sim's movers follow them.
+sim::Traffic SimTraffic(const Graphs& graphs);
 
 }  // namespace citygen

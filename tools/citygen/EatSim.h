@@ -15,24 +15,40 @@
 //   (point = max(floor(eaten size), 1)), 0.2 s for people and 0.4 s for cars. Any number of
 //   foods digest at once (each food digests on its own, pulled along by the slime).
 // - The round is won once the eaten share, rounded up to a whole percent, reaches 100 %.
-// - The player heads for the food with the best points per second of travel among those it may
+// - People and cars move: a person walks the people graph at 1.1 units/s turning at random (not
+//   back, unless at a dead end), a car drives the car graph's directed links at 4 units/s taking a
+//   random outgoing link; either stops once it is being eaten.
+// - The player heads for the spot with the most points per second of travel among those it may
 //   eat, re-choosing four times a second, and drives straight (the floor has no holes).
 #include <algorithm>
 #include <functional>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
 namespace citygen::sim {
 
 struct Food {
-    double x = 0, z = 0;           // centre of the footprint
+    double x = 0, z = 0;           // centre of the footprint (where a mover starts)
     double halfX = 0, halfZ = 0;   // half extents along the food's own axes
     double yaw = 0;                // degrees
     double height = 1;             // box height
     double eatenSize = 1;          // smallest slime size that may start it
     double points = 1;             // what it is worth
     double digest = 0.69;          // seconds from start to consumed
+    int graph = -1;                // a mover: 0 walks the people graph, 1 drives the car graph
+    int from = -1, to = -1;        // a mover's first link (node indices)
+};
+
+// The graphs movers follow: node positions and, per node, the nodes it leads to.
+struct WalkGraph {
+    std::vector<double> x, z;
+    std::vector<std::vector<int>> next;
+};
+struct Traffic {
+    WalkGraph people, cars;
+    double walkSpeed = 1.1, driveSpeed = 4.0;
 };
 
 struct Level {
@@ -135,8 +151,20 @@ private:
     std::vector<std::vector<int>> cells;
 };
 
-inline Result Simulate(const std::vector<Food>& foods, const std::vector<Level>& table, double startX, double startZ,
-                       const Params& p = {}) {
+// The still foods by cell, plus every mover (few enough to check one by one).
+struct FoodIndex {
+    const CellIndex& cells;
+    const std::vector<int>& map;
+    const std::vector<int>& movers;
+    template <class F>
+    void Near(double x, double z, double r, F&& fn) const {
+        cells.Near(x, z, r, [&](int i) { fn(map[static_cast<size_t>(i)]); });
+        for (int m : movers) fn(m);
+    }
+};
+
+inline Result Simulate(std::vector<Food> foods, const std::vector<Level>& table, double startX, double startZ,
+                       const Params& p = {}, const Traffic* traffic = nullptr) {
     Result r;
     const int maxLevel = static_cast<int>(table.size());
     r.levelReachedAt.assign(static_cast<size_t>(maxLevel) + 1, -1);
@@ -147,7 +175,29 @@ inline Result Simulate(const std::vector<Food>& foods, const std::vector<Level>&
         r.finished = true;
         return r;
     }
-    const CellIndex index(foods, 4.0);
+    // Movers live outside the cell index and are checked one by one.
+    std::vector<int> movers;
+    std::vector<double> along;  // distance gone on the current link
+    std::vector<Food> still;
+    std::vector<int> stillIndex;
+    for (size_t i = 0; i < foods.size(); ++i) {
+        if (traffic && foods[i].graph >= 0 && foods[i].from >= 0 && foods[i].to >= 0) {
+            movers.push_back(static_cast<int>(i));
+            along.push_back(0);
+        } else {
+            still.push_back(foods[i]);
+            stillIndex.push_back(static_cast<int>(i));
+        }
+    }
+    uint64_t rng = 0x5EEDull;
+    auto random = [&rng](size_t n) {
+        uint64_t z = (rng += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return static_cast<size_t>((z ^ (z >> 31)) % n);
+    };
+    const CellIndex stillCells(still, 4.0);
+    const FoodIndex index{stillCells, stillIndex, movers};
     std::vector<double> doneAt(foods.size(), -1);  // time the food is consumed; -1 untouched
     std::vector<char> consumed(foods.size(), 0);
     std::vector<int> pending;                      // started, not yet consumed
@@ -235,6 +285,35 @@ inline Result Simulate(const std::vector<Food>& foods, const std::vector<Level>&
                 double go = std::min(step, d);
                 x += dx / d * go;
                 z += dz / d * go;
+            }
+        }
+        // Traffic moves on.
+        for (size_t m = 0; m < movers.size(); ++m) {
+            Food& f = foods[static_cast<size_t>(movers[m])];
+            if (doneAt[static_cast<size_t>(movers[m])] >= 0) continue;
+            const WalkGraph& g = f.graph == 0 ? traffic->people : traffic->cars;
+            double go = (f.graph == 0 ? traffic->walkSpeed : traffic->driveSpeed) * p.dt;
+            for (int guard = 0; guard < 4 && go > 0; ++guard) {
+                const size_t a = static_cast<size_t>(f.from), b = static_cast<size_t>(f.to);
+                const double len = std::hypot(g.x[b] - g.x[a], g.z[b] - g.z[a]);
+                if (along[m] + go < len) {
+                    along[m] += go;
+                    go = 0;
+                } else {
+                    go -= len - along[m];
+                    along[m] = 0;
+                    std::vector<int> options;
+                    for (int n : g.next[b])
+                        if (f.graph == 1 || n != f.from || g.next[b].size() == 1) options.push_back(n);
+                    if (options.empty()) options.push_back(f.from);
+                    f.from = f.to;
+                    f.to = options[random(options.size())];
+                }
+                const size_t a2 = static_cast<size_t>(f.from), b2 = static_cast<size_t>(f.to);
+                const double len2 = std::max(1e-9, std::hypot(g.x[b2] - g.x[a2], g.z[b2] - g.z[a2]));
+                f.x = g.x[a2] + (g.x[b2] - g.x[a2]) * along[m] / len2;
+                f.z = g.z[a2] + (g.z[b2] - g.z[a2]) * along[m] / len2;
+                f.yaw = std::atan2(g.x[b2] - g.x[a2], g.z[b2] - g.z[a2]) * 57.29577951308232;
             }
         }
         t += p.dt;

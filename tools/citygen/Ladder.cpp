@@ -30,6 +30,24 @@ LadderPlan PlanLadder(const LevelTable& levels, const std::vector<sim::Food>& fo
     return plan;
 }
 
+LadderPlan PlanLadderTotal(const LevelTable& levels, const std::vector<sim::Food>& foods, int firstTier, int lastTier,
+                           int finalCount, int minCount, double slack, const std::vector<double>& pointsOfTier) {
+    LadderPlan plan;
+    plan.count.assign(static_cast<size_t>(lastTier) + 1, 0);
+    double added = 0;
+    for (int tier = firstTier; tier < lastTier; ++tier) {
+        const double need = slack * levels.PointsTo(tier + 1);
+        const double have = SupplyAt(levels, foods, tier) + added;
+        const double each = pointsOfTier[static_cast<size_t>(tier)];
+        int n = need > have ? static_cast<int>(std::ceil((need - have) / each)) : 0;
+        n = std::max(n, minCount);
+        plan.count[static_cast<size_t>(tier)] = n;
+        added += n * each;
+    }
+    plan.count[static_cast<size_t>(lastTier)] = finalCount;
+    return plan;
+}
+
 std::string LadderReport(const LevelTable& levels, const std::vector<sim::Food>& foods) {
     std::string out;
     char line[160];

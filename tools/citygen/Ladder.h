@@ -24,6 +24,12 @@ double SupplyAt(const LevelTable& levels, const std::vector<sim::Food>& foods, i
 LadderPlan PlanLadder(const LevelTable& levels, const std::vector<sim::Food>& foods, int firstTier, int lastTier,
                       int finalCount, int minCount, double slack, const std::vector<double>& pointsOfTier);
 
+// The same with the whole supply counted: at every level L from firstTier to lastTier - 1 the food
+// a slime of level L may eat (placed, and planned for the lower tiers) must be worth slack × the
+// points it needs in total to reach L + 1; each tier at least minCount.
+LadderPlan PlanLadderTotal(const LevelTable& levels, const std::vector<sim::Food>& foods, int firstTier, int lastTier,
+                           int finalCount, int minCount, double slack, const std::vector<double>& pointsOfTier);
+
 // One line per level: size, points to reach, points on offer, ratio.
 std::string LadderReport(const LevelTable& levels, const std::vector<sim::Food>& foods);
 

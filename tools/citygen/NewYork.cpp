@@ -1,7 +1,8 @@
 // "NewYork": a grid of blocks with towers, shops, props and a park, two-way avenues between.
 //
-// Layout: 3 × 3 blocks on a 46-unit pitch, streets 8 wide (one lane each way) between and around
-// them; a block is a 2.5-unit sidewalk ring around a 33 × 33 lot. The park in the middle holds
+// Layout: 3 × 3 blocks, streets 8 wide (one lane each way) between and around them; a block is a
+// 2.5-unit sidewalk ring around its lot: 33 × 33 for the park in the middle, 25 wide for the
+// rows and columns round it. The park holds
 // the four start gardens (beds of tall flowers with every slime start), trees, kiosks and
 // pavilions for the first levels. The eight blocks around it hold the buildings the size ladder
 // asks for, packed going round the park clockwise from the north, smallest first: a growing slime
@@ -23,13 +24,16 @@ namespace citygen {
 namespace {
 
 constexpr int kBlocks = 3;
-constexpr double kPitch = 46, kRoad = 8, kWalk = 2.5;
-constexpr double kLotHalf = (kPitch - kRoad - 2 * kWalk) / 2;
-constexpr double kStreetSpan = kPitch * kBlocks / 2;   // outermost street centre
-constexpr double kHalf = kStreetSpan + kRoad / 2 + 6;  // ground extent
-constexpr double kParkSlack = 2.0, kBlockSlack = 1.15;  // food on offer per level / points it needs
+constexpr double kRoad = 8, kWalk = 2.5;
+constexpr double kLines[kBlocks + 1] = {-61, -23, 23, 61};  // street centre lines, the same in x and z
+constexpr double kHalf = 61 + kRoad / 2 + 6;                // ground extent
+constexpr double kParkSlack = 2.0, kBlockSlack = 1.15;  // park: per level; blocks: in total  // food on offer per level / points it needs
 
-P2 BlockCentre(int i, int k) { return {-kStreetSpan + kPitch * (i + 0.5), -kStreetSpan + kPitch * (k + 0.5)}; }
+P2 BlockCentre(int i, int k) { return {(kLines[i] + kLines[i + 1]) / 2, (kLines[k] + kLines[k + 1]) / 2}; }
+// Half the lot's size along x and z (inside the sidewalk ring).
+P2 LotHalf(int i, int k) {
+    return {(kLines[i + 1] - kLines[i]) / 2 - kRoad / 2 - kWalk, (kLines[k + 1] - kLines[k]) / 2 - kRoad / 2 - kWalk};
+}
 bool IsPark(int i, int k) { return i == 1 && k == 1; }
 std::string BlockGroup(int i, int k) { return "Blocks/Block_" + std::to_string(i) + "_" + std::to_string(k); }
 
@@ -45,7 +49,7 @@ std::vector<const FoodTemplate*> Flowers(Catalog& c) {
 std::vector<const FoodTemplate*> Park(City& city, const std::vector<const FoodTemplate*>& rings) {
     const std::string g = BlockGroup(1, 1);
     const P2 c = BlockCentre(1, 1);
-    const double h = kLotHalf;
+    const double h = LotHalf(1, 1).x;
     city.Flat(g, "Lawn", mat::kGrass, c, 2 * h, 2 * h, 0, 0.03);
     for (int a = 0; a < 4; ++a) {
         P2 d = Forward(a * 90.0);
@@ -69,15 +73,15 @@ std::vector<const FoodTemplate*> Park(City& city, const std::vector<const FoodTe
 // sides of the block in `sides` (bit per side: 0 faces +z, 1 +x, 2 -z, 3 -x).
 void Sidewalk(City& city, int i, int k, unsigned sides) {
     const std::string g = BlockGroup(i, k) + "/Sidewalk";
-    const P2 c = BlockCentre(i, k);
-    const double inner = kLotHalf + 0.05;
+    const P2 c = BlockCentre(i, k), lot = LotHalf(i, k);
     const char* props[] = {"street/hydrant", "street/bin_blue", "street/mailbox", "street/newsbox",
                            "street/lamp",    "street/meter",    "street/phonebooth", "street/bin_green"};
     int n = static_cast<int>(city.rng.Next() % 8);
     for (int side = 0; side < 4; ++side) {
         if (!(sides & (1u << side))) continue;
         const double yaw = side * 90.0;  // facing outward: side 0 faces +z
-        for (double along = -kLotHalf + 3 + city.rng.Range(0, 3); along < kLotHalf - 2; along += 9 + city.rng.Range(0, 4)) {
+        const double span = side % 2 == 0 ? lot.x : lot.z, inner = (side % 2 == 0 ? lot.z : lot.x) + 0.05;
+        for (double along = -span + 3 + city.rng.Range(0, 3); along < span - 2; along += 14 + city.rng.Range(0, 5)) {
             const FoodTemplate& f = city.catalog.Get(props[(n++) % 8]);
             const double inset = inner + f.d / 2;
             P2 local = side == 0 ? P2(along, inset) : side == 1 ? P2(inset, -along) : side == 2 ? P2(-along, -inset) : P2(-inset, along);
@@ -90,9 +94,9 @@ void DrawStreets(City& city, const Graphs& graphs) {
     const std::string g = "Streets";
     // A dashed centre line on every street segment.
     for (int line = 0; line <= kBlocks; ++line) {
-        const double a = -kStreetSpan + kPitch * line;
+        const double a = kLines[line];
         for (int seg = 0; seg < kBlocks; ++seg) {
-            const double b0 = -kStreetSpan + kPitch * seg + kRoad / 2 + 3, b1 = b0 + kPitch - kRoad - 6;
+            const double b0 = kLines[seg] + kRoad / 2 + 3, b1 = kLines[seg + 1] - kRoad / 2 - 3;
             for (double t = b0; t + 2 <= b1 + 0.01; t += 4) {
                 city.Flat(g, "Dash", mat::kLaneYellow, P2(a, t + 1), 0.22, 2, 0, 0.012);
                 city.Flat(g, "Dash", mat::kLaneYellow, P2(t + 1, a), 2, 0.22, 0, 0.012);
@@ -121,12 +125,12 @@ CityOutput BuildNewYork(Catalog& catalog) {
     net.walkRadius = 0.4;
     int J[kBlocks + 1][kBlocks + 1];
     for (int i = 0; i <= kBlocks; ++i)
-        for (int k = 0; k <= kBlocks; ++k) J[i][k] = net.AddJunction({-kStreetSpan + kPitch * i, -kStreetSpan + kPitch * k});
+        for (int k = 0; k <= kBlocks; ++k) J[i][k] = net.AddJunction({kLines[i], kLines[k]});
     Rng carRng(0xCA75ull);
     for (int i = 0; i <= kBlocks; ++i)
         for (int k = 0; k <= kBlocks; ++k) {
-            if (i < kBlocks) net.AddRoad(J[i][k], J[i + 1][k], {}, kRoad, carRng.Chance(0.35), carRng.Chance(0.35));
-            if (k < kBlocks) net.AddRoad(J[i][k], J[i][k + 1], {}, kRoad, carRng.Chance(0.35), carRng.Chance(0.35));
+            if (i < kBlocks) net.AddRoad(J[i][k], J[i + 1][k], {}, kRoad, carRng.Chance(0.28), carRng.Chance(0.28));
+            if (k < kBlocks) net.AddRoad(J[i][k], J[i][k + 1], {}, kRoad, carRng.Chance(0.28), carRng.Chance(0.28));
         }
     Graphs graphs = BuildGraphs(net);
     city.Roads(graphs, true);
@@ -136,18 +140,18 @@ CityOutput BuildNewYork(Catalog& catalog) {
     city.grid.Mark(Footprint{{0, 0}, kHalf, kHalf, 0}, Grid::Road);
     for (int i = 0; i < kBlocks; ++i)
         for (int k = 0; k < kBlocks; ++k) {
-            const P2 c = BlockCentre(i, k);
-            city.Flat(BlockGroup(i, k), "Sidewalk", mat::kSidewalk, c, 2 * (kLotHalf + kWalk), 2 * (kLotHalf + kWalk), 0, 0.02);
-            city.grid.Mark(Footprint{c, kLotHalf + kWalk, kLotHalf + kWalk, 0}, Grid::Walk);
-            city.grid.Mark(Footprint{c, kLotHalf - 0.3, kLotHalf - 0.3, 0}, Grid::Free);
-            if (!IsPark(i, k)) city.Flat(BlockGroup(i, k), "Court", mat::kPlaza, c, 2 * kLotHalf, 2 * kLotHalf, 0, 0.03);
+            const P2 c = BlockCentre(i, k), lot = LotHalf(i, k);
+            city.Flat(BlockGroup(i, k), "Sidewalk", mat::kSidewalk, c, 2 * (lot.x + kWalk), 2 * (lot.z + kWalk), 0, 0.02);
+            city.grid.Mark(Footprint{c, lot.x + kWalk, lot.z + kWalk, 0}, Grid::Walk);
+            city.grid.Mark(Footprint{c, lot.x - 0.3, lot.z - 0.3, 0}, Grid::Free);
+            if (!IsPark(i, k)) city.Flat(BlockGroup(i, k), "Court", mat::kPlaza, c, 2 * lot.x, 2 * lot.z, 0, 0.03);
         }
     for (int i = 0; i < kBlocks; ++i)
         for (int k = 0; k < kBlocks; ++k)
             if (!IsPark(i, k)) Sidewalk(city, i, k, (i + k) % 2 ? 0x5u : 0xAu);
 
     // ---- people on the sidewalks.
-    for (size_t n = 0; n < graphs.people.nodes.size(); n += 7) city.HumanSpawn(graphs.people.nodes[n].p);
+    for (size_t n = 0; n < graphs.people.nodes.size(); n += 10) city.HumanSpawn(graphs.people.nodes[n].p);
     city.RoadUsers(schema::kRoadUsersTemplateNewYork);
 
     // ---- the size ladder: how much food each level needs, the park's first, then the blocks'.
@@ -184,9 +188,12 @@ CityOutput BuildNewYork(Catalog& catalog) {
     small.push_back({0, 0, 0.2, 0.2, 0, 1.3, 0.65, 121, 0.7});
     // Plenty in the park (a slow, small slime must find its next level close by), just enough in
     // the blocks.
-    LadderPlan park = PlanLadder(L, small, 5, 10, 0, 2, kParkSlack, pointsOfTier);
-    LadderPlan plan = PlanLadder(L, small, 5, lastTier, 3, 2, kBlockSlack, pointsOfTier);
-    for (int t = 5; t < 10; ++t) plan.count[static_cast<size_t>(t)] = park.count[static_cast<size_t>(t)];
+    LadderPlan plan = PlanLadder(L, small, 5, 10, 0, 2, kParkSlack, pointsOfTier);
+    for (int t = 5; t < 10; ++t)
+        for (int n = 0; n < plan.count[static_cast<size_t>(t)]; ++n)
+            small.push_back({0, 0, 0, 0, 0, 1, parkKinds[static_cast<size_t>(t - 5)][0]->EatenSize(), pointsOfTier[static_cast<size_t>(t)], 1});
+    LadderPlan blocks = PlanLadderTotal(L, small, 10, lastTier, 3, 3, kBlockSlack, pointsOfTier);
+    for (int t = 10; t <= lastTier; ++t) plan.count.resize(static_cast<size_t>(lastTier) + 1), plan.count[static_cast<size_t>(t)] = blocks.count[static_cast<size_t>(t)];
 
     std::vector<const FoodTemplate*> rings;
     const char* benches[] = {"street/bench", "plants/bush", "street/bin_green", "street/planter", "street/lamp", "plants/bush"};
@@ -209,8 +216,8 @@ CityOutput BuildNewYork(Catalog& catalog) {
     std::vector<std::string> groups;
     const int ring[8][2] = {{1, 2}, {2, 2}, {2, 1}, {2, 0}, {1, 0}, {0, 0}, {0, 1}, {0, 2}};
     for (const auto& b : ring) {
-        const P2 c = BlockCentre(b[0], b[1]);
-        lots.emplace_back(c - P2(kLotHalf, kLotHalf), c + P2(kLotHalf, kLotHalf));
+        const P2 c = BlockCentre(b[0], b[1]), lot = LotHalf(b[0], b[1]);
+        lots.emplace_back(c - lot, c + lot);
         groups.push_back(BlockGroup(b[0], b[1]) + "/Buildings");
     }
     std::vector<int> where;
@@ -228,6 +235,7 @@ CityOutput BuildNewYork(Catalog& catalog) {
     out.battleRoot = BattleRoot(kHalf);
     out.foods = city.SimFoods();
     AddTrafficToSim(out.foods, graphs, city.HumanSpawns(), true);
+    out.traffic = SimTraffic(graphs);
     out.slimeSpawns = city.SlimeSpawns();
     char line[200];
     std::snprintf(line, sizeof line,

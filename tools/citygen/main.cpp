@@ -112,7 +112,7 @@ void Report(const CityOutput& city, const LevelTable& levels) {
             params.trace = [](double t, double x, double z, int level, double eaten) {
                 std::printf("    t=%5.0f at (%6.1f, %6.1f) level %2d eaten %6.0f\n", t, x, z, level, eaten);
             };
-        sim::Result r = sim::Simulate(city.foods, table, city.slimeSpawns[i].x, city.slimeSpawns[i].z, params);
+        sim::Result r = sim::Simulate(city.foods, table, city.slimeSpawns[i].x, city.slimeSpawns[i].z, params, &city.traffic);
         auto at = [&](int level) { return level < static_cast<int>(r.levelReachedAt.size()) ? r.levelReachedAt[static_cast<size_t>(level)] : -1; };
         std::printf("  start %zu (%.0f, %.0f): %s in %.1f s (%.1f %%, level %d); level 5/10/15 at %.0f/%.0f/%.0f s; "
                     "50/80/90/95 %% at %.0f/%.0f/%.0f/%.0f s\n",

@@ -35,9 +35,17 @@ TEST(AIBehaviorTest, RangesAreLaidEndToEndAndARollOutsideThemIsHunger) {
         size_t rangeCount;
     };
     const Case cases[] = {
-        {1, 2, 0.5f,
-         {{0, Type::Angree}, {0.999f, Type::Angree}, {1, Type::Hunger}, {2.999f, Type::Hunger}, {3, Type::Curiosity},
-          {3.49f, Type::Curiosity}, {3.5f, Type::Hunger}, {-0.1f, Type::Hunger}},
+        {1,
+         2,
+         0.5f,
+         {{0, Type::Angree},
+          {0.999f, Type::Angree},
+          {1, Type::Hunger},
+          {2.999f, Type::Hunger},
+          {3, Type::Curiosity},
+          {3.49f, Type::Curiosity},
+          {3.5f, Type::Hunger},
+          {-0.1f, Type::Hunger}},
          3},
         {0, 2, 0.5f, {{0, Type::Hunger}, {1.99f, Type::Hunger}, {2, Type::Curiosity}, {2.5f, Type::Hunger}}, 2},
         {0, 0, 0, {{0, Type::Hunger}, {1, Type::Hunger}}, 0},
@@ -48,7 +56,8 @@ TEST(AIBehaviorTest, RangesAreLaidEndToEndAndARollOutsideThemIsHunger) {
         AIBehavior b = Weights(c.a, c.h, c.c);
         EXPECT_FLOAT_EQ(b.MaxValue(), c.a + c.h + c.c);
         for (const auto& [value, wish] : c.rolls)
-            EXPECT_EQ(b.GetWishBehavior(value), wish) << "roll " << value << " gave " << TypeName(b.GetWishBehavior(value));
+            EXPECT_EQ(b.GetWishBehavior(value), wish)
+                << "roll " << value << " gave " << TypeName(b.GetWishBehavior(value));
         EXPECT_EQ(b.behaviorRanges().size(), c.rangeCount);
     }
     AIBehavior b = Weights(1, 2, 0.5f);

@@ -159,8 +159,9 @@ CityRun RunCity(uint32_t seed, int frames) {
     aitest::Battle battle;
     battle.Player(1, Vector3(-19, 0, -19));
     std::vector<FoodStuff*> foods;
-    const Vector3 spots[] = {Vector3(8, 0.5f, 3),   Vector3(-6, 0.5f, 9),  Vector3(12, 0.5f, -10), Vector3(-14, 0.5f, -4),
-                             Vector3(3, 0.5f, 15),  Vector3(-2, 0.5f, -13), Vector3(15, 0.5f, 12), Vector3(-11, 0.5f, 14)};
+    const Vector3 spots[] = {Vector3(8, 0.5f, 3),    Vector3(-6, 0.5f, 9),  Vector3(12, 0.5f, -10),
+                             Vector3(-14, 0.5f, -4), Vector3(3, 0.5f, 15),  Vector3(-2, 0.5f, -13),
+                             Vector3(15, 0.5f, 12),  Vector3(-11, 0.5f, 14)};
     int id = 0;
     for (const Vector3& at : spots) foods.push_back(aitest::Food("Food" + std::to_string(id++), 1, at));
     battle.field->FillChunks(foods);
@@ -171,7 +172,8 @@ CityRun RunCity(uint32_t seed, int frames) {
     std::vector<Slime*> bots;
     const Vector3 starts[] = {Vector3(0, 0, 0), Vector3(-10, 0, 0), Vector3(10, 0, 5)};
     int n = 0;
-    for (const Vector3& at : starts) bots.push_back(battle.Bot("B" + std::to_string(n++), 1, at, aitest::Behaviour(0, 1, 0), true));
+    for (const Vector3& at : starts)
+        bots.push_back(battle.Bot("B" + std::to_string(n++), 1, at, aitest::Behaviour(0, 1, 0), true));
     for (Slime* b : bots) b->Enable();
     for (int i = 0; i < frames; ++i) e.Step(1.0 / 60);
     for (Slime* b : bots) {
@@ -196,7 +198,8 @@ TEST(AICity, HungryBotsWalkToTheFoodAndEatItTheSameWayEveryRunOfASeed) {
     const CityRun again = RunCity(42, 60 * 30);
     EXPECT_EQ(again.eaten, first.eaten);
     EXPECT_EQ(again.points, first.points);
-    for (size_t i = 0; i < first.positions.size(); ++i) EXPECT_EQ(again.positions[i], first.positions[i]) << "bot " << i;
+    for (size_t i = 0; i < first.positions.size(); ++i)
+        EXPECT_EQ(again.positions[i], first.positions[i]) << "bot " << i;
 }
 
 }  // namespace

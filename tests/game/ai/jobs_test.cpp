@@ -67,10 +67,10 @@ protected:
 
 TEST_F(Jobs, FoodChoiceIsByDistanceUpToLevelTwoAndBySizeAbove) {
     const Vector3 at(2, 0, 2);
-    FoodStuff* near = aitest::Food("Near", 1, Vector3(5, 0, 2));    // 3 away
+    FoodStuff* near = aitest::Food("Near", 1, Vector3(5, 0, 2));      // 3 away
     FoodStuff* farBig = aitest::Food("FarBig", 4, Vector3(2, 0, 7));  // 5 away, eaten size 3.9996
-    FoodStuff* small = aitest::Food("Small", 2, Vector3(-1, 0, 2));  // 3 away, eaten size 1.9998
-    FoodStuff* twin = aitest::Food("Twin", 2, Vector3(2, 0, 5));     // 3 away, same size as Small
+    FoodStuff* small = aitest::Food("Small", 2, Vector3(-1, 0, 2));   // 3 away, eaten size 1.9998
+    FoodStuff* twin = aitest::Food("Twin", 2, Vector3(2, 0, 5));      // 3 away, same size as Small
     Slime* other = battle.Other("Other", 1, Vector3(0, 0, 100));
     struct Case {
         const char* what;
@@ -99,9 +99,9 @@ TEST_F(Jobs, FoodChoiceIsByDistanceUpToLevelTwoAndBySizeAbove) {
 
 TEST_F(Jobs, FoodIsSoughtInTheOwnChunkThenTheNeighboursThenAnywhere) {
     MakeBot(2);  // at (2, 2): chunk (2, 2) of the 4 x 4 field; eats up to size 2
-    FoodStuff* tooBig = aitest::Food("TooBig", 3, Vector3(4, 0, 4));     // own chunk, not edible
-    FoodStuff* neighbour = aitest::Food("Next", 1, Vector3(14, 0, 4));    // chunk (3, 2)
-    FoodStuff* faraway = aitest::Food("Corner", 1, Vector3(-18, 0, -18)); // chunk (0, 0), not adjacent
+    FoodStuff* tooBig = aitest::Food("TooBig", 3, Vector3(4, 0, 4));       // own chunk, not edible
+    FoodStuff* neighbour = aitest::Food("Next", 1, Vector3(14, 0, 4));     // chunk (3, 2)
+    FoodStuff* faraway = aitest::Food("Corner", 1, Vector3(-18, 0, -18));  // chunk (0, 0), not adjacent
     Fill({tooBig, neighbour, faraway});
 
     FoodHunting& first = Start(std::make_unique<FoodHunting>());

@@ -1,4 +1,6 @@
 // The bot's sensor: what it sees, what it reports, and how often it looks.
+#include "game/ai/Sensor.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "engine/core/Core.h"
-#include "game/ai/Sensor.h"
 #include "tests/game/ai/AITestSupport.h"
 #include "tests/support/Fixtures.h"
 
@@ -56,19 +57,38 @@ TEST_F(SensorTest, ReportsDependOnWhoIsSeenAndWhoHasTheBotInSight) {
     };
     const Vector3 ahead(0, 0, 5), aside(3, 0, 8), far(0, 0, 200), behindView(0, 0, -40);
     const Case cases[] = {
-        {"nothing in view", {{"Far", 1, far, true, false}, {"Back", 5, behindView, true, false}}, {}, {}, {}, {"InSave"}},
+        {"nothing in view",
+         {{"Far", 1, far, true, false}, {"Back", 5, behindView, true, false}},
+         {},
+         {},
+         {},
+         {"InSave"}},
         {"a bigger slime looking at the bot", {{"Big", 4, ahead, true, false}}, {"Big"}, {"Big"}, {}, {"InDanger"}},
         {"a bigger slime looking away", {{"Big", 4, ahead, false, false}}, {"Big"}, {}, {}, {"InSave"}},
         {"a bigger slime looking away and a smaller one",
          {{"Big", 4, ahead, false, false}, {"Small", 1, aside, true, false}},
-         {"Big", "Small"}, {}, {"Small"}, {"InChanceToAttack", "InSave"}},
+         {"Big", "Small"},
+         {},
+         {"Small"},
+         {"InChanceToAttack", "InSave"}},
         {"danger and a weak slime together",
          {{"Small", 2, aside, true, false}, {"Big", 5, ahead, true, false}},
-         {"Small", "Big"}, {"Big"}, {"Small"}, {"InDanger"}},
+         {"Small", "Big"},
+         {"Big"},
+         {"Small"},
+         {"InDanger"}},
         {"an equal slime", {{"Twin", 3, ahead, true, false}}, {"Twin"}, {}, {}, {"InSave"}},
-        {"a dead smaller slime in view counts", {{"Ghost", 1, aside, true, true}}, {"Ghost"}, {}, {"Ghost"},
+        {"a dead smaller slime in view counts",
+         {{"Ghost", 1, aside, true, true}},
+         {"Ghost"},
+         {},
+         {"Ghost"},
          {"InChanceToAttack", "InSave"}},
-        {"a smaller slime that sees the bot is no danger", {{"Small", 1, ahead, true, false}}, {"Small"}, {}, {"Small"},
+        {"a smaller slime that sees the bot is no danger",
+         {{"Small", 1, ahead, true, false}},
+         {"Small"},
+         {},
+         {"Small"},
          {"InChanceToAttack", "InSave"}},
     };
     for (const Case& c : cases) {

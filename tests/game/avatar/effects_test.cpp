@@ -376,11 +376,18 @@ TEST_F(MagnetTest, PullsInWhatTheSlimeCanEatAndNeverASlime) {
     otherBody->AddComponent<engine::SphereCollider>();
     otherBody->AddComponent<FoodSlime>()->mySlime = other;
 
+    // Contacts list food whether or not the slime is playing; the pull runs only while it is.
+    slime->Disable();
     Frames(1, 0.02);
-    EXPECT_FALSE(Listed(tower)) << "listed on contact, dropped after the pass: too big to eat";
+    EXPECT_TRUE(Listed(crumb));
+    EXPECT_TRUE(Listed(tower)) << "static food in play is listed whatever its size";
     EXPECT_TRUE(Listed(kid));
     EXPECT_FALSE(Listed(giant)) << "a pedestrian the slime cannot eat is never listed";
     EXPECT_TRUE(Listed(cab));
+    EXPECT_EQ(magnet->magnetedFood.size(), 4u);
+    slime->Enable();
+    Frames(1, 0.02);
+    EXPECT_FALSE(Listed(tower)) << "dropped after the pass: too big to eat";
     EXPECT_EQ(magnet->magnetedFood.size(), 3u);
 
     // Each frame a listed food covers the fraction frame time of its gap to the magnet.

@@ -38,13 +38,16 @@ protected:
     }
 
     // A bot bigger than the player eats it, through the food face of the player's slime.
+    Slime* eater = nullptr;
     void EatPlayer() {
         Slime* bot = Keeper()->Enemys()[0];
+        eater = bot;
         if (bot->IsDead()) {
             bot->Resurrect();
             bot->Enable();
         }
         bot->SetLevel(Player()->Level + 2);
+        bot->transform().SetPosition(Player()->position());
         Player()->SlimeAsFood->SetEater(*bot);
         ASSERT_TRUE(RunUntil([&] { return Player()->IsDead(); }, 5)) << "the player was not eaten";
     }
@@ -160,6 +163,7 @@ TEST_F(ClassicTest, ResurrectedTwiceEachTimeOneLevelBigger) {
         const int place = Player()->Place;
         Press(UI()->deathWnd, true);
         ASSERT_TRUE(RunUntil([&] { return !Player()->IsDead(); }, 5)) << "not resurrected";
+        eater->SetLevel(1);  // the eater stands right there: no second bite at once
         EXPECT_EQ(Player()->Level, level + 1);
         EXPECT_FLOAT_EQ(Player()->EatenPoint, points) << "no extra points";
         EXPECT_EQ(Player()->Place, place);
@@ -282,6 +286,8 @@ TEST_F(ClassicTest, ABotEatenJustBeforeTheEndStaysDeadAndLateEndsChangeNothing) 
     RefuseHalfTime();
     PlayTo(88);
     Slime* bot = Keeper()->Enemys()[1];
+    bot->SetLevel(1);
+    bot->transform().SetPosition(Player()->position());
     bot->SlimeAsFood->SetEater(*Player());
     ASSERT_TRUE(RunUntil([&] { return bot->IsDead(); }, 2));
     PlayTo(90);

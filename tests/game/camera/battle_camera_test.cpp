@@ -20,7 +20,9 @@ namespace {
 class BattleCamera : public testsupport::EngineTest {
 protected:
     void SetUp() override { CameraViewPoint::SetCoefficient(1); }
-    float CameraDistance(const aitest::Battle& b) const { return b.rig.camera->transform().localPosition().magnitude(); }
+    float CameraDistance(const aitest::Battle& b) const {
+        return b.rig.camera->transform().localPosition().magnitude();
+    }
 };
 
 TEST_F(BattleCamera, AfterALevelUpThePlayerCameraBacksAwayOverFramesWhileABotRigJumps) {

@@ -112,8 +112,10 @@ TEST_F(CameraGeometry, CornerRaysMeetTheGroundAndTheFarPlaneIsTheDepthOfTheTopGr
     CameraMath math(cam);
 
     // Ground point of a ray: straight down, and at 45 degrees.
-    EXPECT_TRUE(Vector3::Approximately(CameraMath::PointOnPlane(Ray(Vector3(1, 5, 2), Vector3::down())), Vector3(1, 0, 2), 1e-5f));
-    EXPECT_TRUE(Vector3::Approximately(CameraMath::PointOnPlane(Ray(Vector3(0, 4, 0), Vector3(0, -1, 1))), Vector3(0, 0, 4), 1e-4f));
+    EXPECT_TRUE(Vector3::Approximately(CameraMath::PointOnPlane(Ray(Vector3(1, 5, 2), Vector3::down())),
+                                       Vector3(1, 0, 2), 1e-5f));
+    EXPECT_TRUE(Vector3::Approximately(CameraMath::PointOnPlane(Ray(Vector3(0, 4, 0), Vector3(0, -1, 1))),
+                                       Vector3(0, 0, 4), 1e-4f));
 
     const CameraMath::Corners4 screen = CameraMath::Corners(1080, 1920);
     EXPECT_EQ(screen[0], Vector3(0, 0, 0));
@@ -169,7 +171,8 @@ TEST_F(CameraGeometry, ABotRigCopiesTheCameraSoABotOfThePlayersSizeSeesWhatThePl
     const CameraMath::Corners4 playerView = battle.rig.point->cameraMath->CornerPointOnPlane();
     for (size_t i = 0; i < 4; ++i)
         EXPECT_TRUE(Vector3::Approximately(botView[i], playerView[i], 2e-3f))
-            << "corner " << i << ": " << botView[i].x << ", " << botView[i].z << " vs " << playerView[i].x << ", " << playerView[i].z;
+            << "corner " << i << ": " << botView[i].x << ", " << botView[i].z << " vs " << playerView[i].x << ", "
+            << playerView[i].z;
     EXPECT_TRUE(camera->EnemyIsVisible(*player));
 
     // A rig for a bigger bot sees proportionally farther; the rig goes with its bot.

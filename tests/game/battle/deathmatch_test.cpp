@@ -1,0 +1,121 @@
+// Deathmatch rounds: the last survivor wins, the player eaten loses at once (also when the last
+// bot eats it: one end only), the time runs out with the living sharing a place.
+#include <gtest/gtest.h>
+
+#include "tests/game/battle/BattleTestSupport.h"
+
+namespace {
+
+using namespace battletest;
+using Zelvo::Avatar::Slime;
+
+class DeathmatchTest : public BattleTest {
+protected:
+    DeathMatchRound* round = nullptr;
+
+    void Start() {
+        LoadBattle(GameSettings::GameMode::Deathmatch);
+        round = dynamic_cast<DeathMatchRound*>(Round());
+        ASSERT_NE(round, nullptr);
+        StartPlaying();
+    }
+
+    void Eat(Slime& eater, Slime& prey) {
+        if (eater.Level <= prey.Level) eater.SetLevel(prey.Level + 2);
+        prey.transform().SetPosition(eater.position());
+        prey.SlimeAsFood->SetEater(eater);
+        ASSERT_TRUE(RunUntil([&] { return prey.IsDead(); }, 5)) << prey.Nickname << " was not eaten";
+    }
+};
+
+TEST_F(DeathmatchTest, TheLastSurvivorWins) {
+    Start();
+    EXPECT_EQ(round->gameObject().name, "DeathMatchRound");
+    EXPECT_FALSE(Keeper()->rebirth);
+    for (Slime* bot : Keeper()->Enemys()) {
+        Eat(*Player(), *bot);
+        if (bot != Keeper()->Enemys().back()) EXPECT_FALSE(round->IsEnded());
+    }
+    ASSERT_TRUE(round->IsEnded());
+    EXPECT_TRUE(round->Won());
+    EXPECT_EQ(round->Reason(), "WIN!!!");
+    EXPECT_EQ(Player()->Place, 0);
+    EXPECT_EQ(Player()->kills, 3);
+    EXPECT_EQ(Player()->EarnedCurrency, 500);
+    EXPECT_EQ(Profile().eatEnemyAtOnce, 3);
+    EXPECT_EQ(Profile().passedLevel, 1);
+    EXPECT_TRUE(BattleResult::succeedInGame);
+    RunUntil([] { return false; }, 6);
+    for (Slime* bot : Keeper()->Enemys()) EXPECT_TRUE(bot->IsDead()) << "never resurrected";
+    const auto finish = Events("level_finish");
+    ASSERT_EQ(finish.size(), 1u);
+    EXPECT_EQ(finish[0]["params"]["result"], "win");
+    EXPECT_EQ(finish[0]["params"]["continue"], 0);
+}
+
+TEST_F(DeathmatchTest, EatenWhileThreeBotsLiveIsALossInFourthPlace) {
+    Start();
+    Eat(*Keeper()->Enemys()[0], *Player());
+    ASSERT_TRUE(round->IsEnded());
+    EXPECT_FALSE(round->Won());
+    EXPECT_EQ(round->Reason(), "EATEN!");
+    EXPECT_EQ(Player()->Place, 3);
+    for (Slime* bot : Keeper()->Enemys()) EXPECT_EQ(bot->Place, 2) << "the living share a place";
+    EXPECT_EQ(Player()->EarnedCurrency, 350);
+    EXPECT_EQ(Profile().passedLevel, 0);
+    EXPECT_FALSE(BattleResult::succeedInGame);
+    EXPECT_EQ(Events("level_finish").size(), 1u);
+}
+
+TEST_F(DeathmatchTest, EatenByTheLastBotIsOneEndAndALoss) {
+    plan.enemyCount = 2;
+    Start();
+    Eat(*Player(), *Keeper()->Enemys()[0]);
+    ASSERT_FALSE(round->IsEnded());
+    Eat(*Keeper()->Enemys()[1], *Player());
+    ASSERT_TRUE(round->IsEnded());
+    EXPECT_FALSE(round->Won());
+    EXPECT_EQ(round->Reason(), "EATEN!");
+    // The board reports its single survivor every frame from now on; nothing ends again.
+    RunUntil([] { return false; }, 2);
+    EXPECT_EQ(Events("level_finish").size(), 1u);
+    EXPECT_EQ(Profile().playLevelCount, 1);
+    EXPECT_EQ(Player()->Place, 1);
+}
+
+TEST_F(DeathmatchTest, TimeUpWithTheLivingTiedIsALossForAll) {
+    Start();
+    round->timeSpeed = 8;
+    Keeper()->Enemys()[0]->Feed(1, FoodType::none);  // the board changes: the living share place 3
+    ASSERT_TRUE(RunUntil([&] { return Open(UI()->halfTimeWnd); }, 30));
+    EXPECT_FLOAT_EQ(round->timeCounter->CurTime(), 60) << "half time at 60 s";
+    Press(UI()->halfTimeWnd, false);
+    ASSERT_TRUE(RunUntil([&] { return Open(UI()->extraTimeWnd); }, 30));
+    EXPECT_FLOAT_EQ(round->timeCounter->CurTime(), 120);
+    Press(UI()->extraTimeWnd, false);
+    ASSERT_TRUE(round->IsEnded());
+    EXPECT_FALSE(round->Won());
+    EXPECT_EQ(round->Reason(), "Time is over");
+    std::vector<Slime*> board = round->Board()->slimes;
+    for (Slime* s : board)
+        if (!s->IsDead()) EXPECT_EQ(s->Place, static_cast<int>(board.size()) - 1 - 0) << s->Nickname;
+    EXPECT_EQ(Player()->EarnedCurrency, 350);
+    EXPECT_EQ(Profile().passedLevel, 1);
+    EXPECT_EQ(Events("level_finish")[0]["params"]["progress"], 100);
+}
+
+TEST_F(DeathmatchTest, NothingEatenByTheEndCountsAsAWin) {
+    Start();
+    round->timeSpeed = 8;
+    // Nobody moves: the bots stop deciding.
+    for (Slime* bot : Keeper()->Enemys()) bot->EndGame();
+    ASSERT_TRUE(RunUntil([&] { return Open(UI()->halfTimeWnd); }, 30));
+    Press(UI()->halfTimeWnd, false);
+    ASSERT_TRUE(RunUntil([&] { return Open(UI()->extraTimeWnd); }, 30));
+    Press(UI()->extraTimeWnd, false);
+    ASSERT_TRUE(round->IsEnded());
+    EXPECT_EQ(Player()->Place, 0) << "the places given at creation";
+    EXPECT_TRUE(round->Won());
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+// The battle entry: the mode read (and repaired) from the profile, each mode's set-up, weak
+// devices without shadows, and the battle's debug keys and feeding cheat.
+#include <gtest/gtest.h>
+
+#include "engine/device/SystemInfo.h"
+#include "engine/render/Light.h"
+#include "engine/ui/Text.h"
+#include "game/battle/Cheats.h"
+#include "tests/game/battle/BattleTestSupport.h"
+
+namespace {
+
+using namespace battletest;
+using Zelvo::Avatar::Slime;
+
+class EntryTest : public BattleTest {
+protected:
+    void TearDown() override {
+        engine::SystemInfo::ClearSystemMemorySizeOverride();
+        BattleTest::TearDown();
+    }
+
+    void LoadWithStoredMode(int stored) {
+        Profile().playMode = stored;
+        engine.LoadSceneNow("NewYork");
+        Frames(1);
+    }
+};
+
+TEST_F(EntryTest, ARepairedPlayModeStartsItsRoundAndIsSaved) {
+    struct Case {
+        int stored;
+        const char* roundObject;
+        int repaired;
+    };
+    const Case cases[] = {{0, "ClassicRound", 1}, {7, "DeathMatchRound", 3}, {2, "EatAllRound", 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        LoadWithStoredMode(c.stored);
+        ASSERT_NE(Round(), nullptr);
+        EXPECT_EQ(Round()->gameObject().name, c.roundObject);
+        EXPECT_EQ(Profile().playMode, c.repaired);
+        const std::string stored = engine::Prefs::GetString(Persistent::key);
+        EXPECT_NE(stored.find("\"playMode\":" + std::to_string(c.repaired)), std::string::npos) << "saved";
+    }
+}
+
+TEST_F(EntryTest, ClassicSetUpWiresBoardKeeperAndScreens) {
+    plan.enemyCount = 3;
+    LoadWithStoredMode(1);
+    EntryPointGame* entry = Entry();
+    ASSERT_NE(entry->foodCourt, nullptr);
+    EXPECT_EQ(entry->foodCourt->foodsStuff().size(), plan.buildings.size());
+    auto* board = dynamic_cast<ClassicLeaderboard*>(entry->leaderboard);
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(board->slimes.size(), 4u);
+    EXPECT_EQ(board->slimes[0], Player());
+    EXPECT_EQ(UI()->player, Player());
+    EXPECT_TRUE(Keeper()->rebirth) << "bots come back until the round ends";
+    EXPECT_EQ(Round()->prepareSeconds, 3);
+    // The play screen got the initial board: the top rows name the first slimes.
+    auto* screen = UI()->ClassicPlayScreen();
+    ASSERT_GE(screen->boardNames.size(), 3u);
+    EXPECT_NE(screen->boardNames[0]->text.find(Player()->Nickname), std::string::npos) << screen->boardNames[0]->text;
+    // The updater runs after the slimes exist: every slime's food face is driven.
+    EXPECT_EQ(Nanny::instance.get(), entry->GetComponent<Nanny>());
+
+    // Counting down, the slimes wait; the round starts after the countdown.
+    EXPECT_FALSE(Player()->active);
+    StartPlaying();
+    EXPECT_TRUE(Player()->active);
+    EXPECT_FALSE(Round()->IsEnded());
+}
+
+TEST_F(EntryTest, DeathmatchSwitchesRebirthOffAtOnce) {
+    LoadWithStoredMode(3);
+    EXPECT_FALSE(Keeper()->rebirth);
+    EXPECT_NE(dynamic_cast<Deadpool*>(Entry()->leaderboard), nullptr);
+    EXPECT_EQ(Entry()->leaderboard->slimes.size(), static_cast<size_t>(plan.enemyCount + 1));
+}
+
+TEST_F(EntryTest, WeakDevicesLoseTheirShadows) {
+    for (int memory : {3100, 3099}) {
+        SCOPED_TRACE(memory);
+        engine::SystemInfo::SetSystemMemorySizeOverride(memory);
+        plan.extra = [](engine::Engine&) {
+            engine::GameObject::Create("Sun")->AddComponent<engine::Light>()->shadows = engine::LightShadows::Soft;
+        };
+        LoadWithStoredMode(1);
+        auto* sun = engine::FindObjectOfType<engine::Light>();
+        ASSERT_NE(sun, nullptr);
+        EXPECT_EQ(sun->shadows, memory < 3100 ? engine::LightShadows::None : engine::LightShadows::Soft);
+    }
+}
+
+TEST_F(EntryTest, ABrokenSceneNamesWhatIsMissing) {
+    plan.extra = nullptr;
+    plan.withUI = false;
+    try {
+        LoadWithStoredMode(1);
+        FAIL() << "no error";
+    } catch (const std::logic_error& e) {
+        EXPECT_NE(std::string(e.what()).find("gameUI is not set"), std::string::npos) << e.what();
+    }
+}
+
+TEST_F(EntryTest, DebugKeysAndTheFeedingCheat) {
+    plan.extra = [](engine::Engine&) { engine::GameObject::Create("Cheats")->AddComponent<Zelvo::Core::Cheats>(); };
+    LoadWithStoredMode(1);
+    StartPlaying();
+    GameRound* round = Round();
+    auto key = [&](engine::KeyCode k, int frames = 1) {
+        engine.input.SetKey(k, true);
+        Frames(frames, 1.0 / 30.0);
+        engine.input.SetKey(k, false);
+        Frames(1, 1.0 / 30.0);
+    };
+    key(engine::KeyCode::Alpha0);
+    EXPECT_FLOAT_EQ(round->timeSpeed, 2);
+    key(engine::KeyCode::Alpha9);
+    key(engine::KeyCode::Alpha9);
+    EXPECT_FLOAT_EQ(round->timeSpeed, 0);
+    key(engine::KeyCode::Alpha3);
+    EXPECT_FLOAT_EQ(round->timeCounter->overallTime, 150);
+
+    const float points = Player()->EatenPoint;
+    key(engine::KeyCode::P, 10);
+    EXPECT_FLOAT_EQ(Player()->EatenPoint, points + 10);
+    key(engine::KeyCode::M, 4);
+    EXPECT_FLOAT_EQ(Player()->EatenPoint, points + 6);
+
+    round->timeSpeed = 1;
+    key(engine::KeyCode::Backspace);
+    ASSERT_TRUE(round->IsEnded()) << "Backspace ends the round as a refused extension";
+    EXPECT_EQ(round->Reason(), Loc::Text("TIMEISUP"));
+    EXPECT_FALSE(Open(UI()->extraTimeWnd));
+    EXPECT_EQ(Events("level_finish").size(), 1u);
+}
+
+}  // namespace
