@@ -47,6 +47,13 @@ void DeathMatchRound::OnPlayerDie(Slime&) {
 }
 
 void DeathMatchRound::OnPlayerWin() {
+    if (player->IsDead() || IsEnded()) return;
+    winPending = true;
+}
+
+void DeathMatchRound::LateUpdate() {
+    if (!winPending) return;
+    winPending = false;
     if (player->IsDead()) return;
     EndGame(true, winReason);
 }

@@ -31,11 +31,18 @@ public:
     void OnBonusTimeIsUp() { OnTimeIsUp(); }
 
     void OnPlayerDie(Slime& player);
-    // The board reports a single survivor: a win when that is the player.
+    // The board reports a single survivor: a win when that is the player. The end follows later
+    // in the same frame (LateUpdate): the board reports the death of the last bot before the
+    // player's kill of it is counted, and the round must see that kill.
     void OnPlayerWin();
+    // A win reported and not yet ended.
+    bool WinPending() const { return winPending; }
+
+    void LateUpdate() override;
     void AllowToDie();
 
 protected:
+    bool winPending = false;
     void OnInitialize() override;
     void ShowPlayScreen() override;
     void ResetPlayScreenTimer() override;

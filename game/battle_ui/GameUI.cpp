@@ -72,40 +72,54 @@ void GameUI::Initialize(Zelvo::Avatar::Slime* newPlayer) {
     extraTimeWnd->Init();
 }
 
-void GameUI::ShowPrepareScreen(int seconds) { prepareScreen->Show(seconds); }
+void GameUI::ShowPrepareScreen(int seconds) {
+    Require();
+    prepareScreen->Show(seconds);
+}
 
-void GameUI::StartCounting(int seconds, Action onComplete) { prepareScreen->StartCounting(seconds, std::move(onComplete)); }
+void GameUI::StartCounting(int seconds, Action onComplete) {
+    Require();
+    prepareScreen->StartCounting(seconds, std::move(onComplete));
+}
 
 void GameUI::ShowClassicRoundGameScreen(TimeCounter& timeCounter, IRoundTiming& roundTiming) {
+    Require();
     classicPlayScreen->Active(timeCounter, NeedPlayer(player), Progress(), enemyMarkerViewer, roundTiming);
 }
 
 void GameUI::ShowEatAllRoundGameScreen(TimeCounter& timeCounter, FoodCourt& foodCourt, IRoundTiming& roundTiming) {
+    Require();
     eatAllPlayScreen->Active(timeCounter, NeedPlayer(player), foodCourt, roundTiming);
 }
 
 void GameUI::ShowDeathMatchGameScreen(TimeCounter& timeCounter, IRoundTiming& roundTiming) {
+    Require();
     deathMatchPlayScreen->Active(timeCounter, NeedPlayer(player), Progress(), enemyMarkerViewer, roundTiming);
 }
 
 void GameUI::ShowClassicGameOver(const std::vector<Zelvo::Avatar::Slime*>& slimes, const std::string& reason,
                                  Action LoadMainMenu) {
+    Require();
     classicPlayScreen->gameObject().SetActive(false);
     classicGameOverScreen->Show(slimes, reason, std::move(LoadMainMenu));
 }
 
 void GameUI::ShowEatAllGameOver(const std::string& reason, FoodCourt& foodCourt, Action LoadMainMenu) {
+    Require();
     eatAllPlayScreen->gameObject().SetActive(false);
     eatAllGameOverScreen->Show(player, reason, foodCourt, std::move(LoadMainMenu));
 }
 
 void GameUI::ShowDeathMatchGameOver(const std::vector<Zelvo::Avatar::Slime*>& slimes, const std::string& reason,
                                     Action LoadMainMenu) {
+    Require();
+    Require();
     deathMatchPlayScreen->gameObject().SetActive(false);
     deathmatchGameOverScreen->Show(slimes, player, reason, std::move(LoadMainMenu));
 }
 
 void GameUI::Untouch() {
+    Require();
     classicPlayScreen->HideJoystick();
     eatAllPlayScreen->HideJoystick();
     deathMatchPlayScreen->HideJoystick();
@@ -122,17 +136,20 @@ void Offer(Halvane::UI::SelectionWindow& window, Action ok, Action refuse, bool 
 }  // namespace
 
 void GameUI::ShowTimeOutChoice(Action OkClicked, Action RefuseClicked, bool okActive, bool refuseActive) {
+    Require();
     Offer(*halfTimeWnd, std::move(OkClicked), std::move(RefuseClicked), okActive, refuseActive, "ADS_REWARD",
           "HALF_TIME", Loc::Text("GET_BIG"));
 }
 
 void GameUI::OfferResurrection(Action OkClicked, Action RefuseClicked, bool okActive, bool refuseActive) {
+    Require();
     Offer(*deathWnd, std::move(OkClicked), std::move(RefuseClicked), okActive, refuseActive, "DEATH_MSG", "GAME_OVER",
           Loc::Text("COME_BACK"));
 }
 
 void GameUI::ShowContinueChoice(Action OkClicked, Action RefuseClicked, bool okActive, bool refuseActive,
                                 IRoundTiming& roundTiming) {
+    Require();
     const std::string extra = "+" + std::to_string(roundTiming.AdditionalTime());
     Offer(*extraTimeWnd, std::move(OkClicked), std::move(RefuseClicked), okActive, refuseActive, "NEED_TIME_MSG",
           "EXTRA_TIME", Loc::FormattedText("ADD_TIME", {extra}));

@@ -13,7 +13,7 @@ struct Key {
 
 inline constexpr std::array kAll = {
     // Battle: notices, choice windows and round messages.
-    Key{"ADDTIME", 0}, Key{"ADD_TIME", 0}, Key{"ADS_REWARD", 0}, Key{"ALLTIME", 0}, Key{"COME_BACK", 0},
+    Key{"ADDTIME", 0}, Key{"ADD_TIME", 1}, Key{"ADS_REWARD", 0}, Key{"ALLTIME", 0}, Key{"COME_BACK", 0},
     Key{"DEATH_MSG", 0}, Key{"EATEN", 0}, Key{"EXTRA_TIME", 0}, Key{"GAME_OVER", 0}, Key{"GET_BIG", 0},
     Key{"HALFTIME", 0}, Key{"HALF_TIME", 0}, Key{"NEED_TIME_MSG", 0}, Key{"REFUSE", 0}, Key{"TIMEISUP", 0},
     // Skills.

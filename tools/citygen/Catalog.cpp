@@ -530,14 +530,14 @@ Style StyleOf(const std::string& style) {
     if (style == "rowhouse") return {1.0, 1.1, 2.4};
     if (style == "spire") return {1.0, 1.0, 3.4};
     if (style == "pavilion") return {1.0, 1.0, 1.25};
-    if (style == "cottage") return {1.3, 1.0, 1.1};
-    if (style == "house2") return {1.15, 1.0, 1.45};
-    if (style == "barn") return {1.0, 1.55, 1.05};
-    if (style == "silo") return {1.0, 1.0, 2.9};
-    if (style == "hall") return {1.6, 1.15, 1.25};
-    if (style == "church") return {1.0, 1.9, 2.2};
-    if (style == "watertower") return {1.0, 1.0, 2.6};
-    if (style == "windmill") return {1.0, 1.0, 2.4};
+    if (style == "cottage") return {1.25, 1.0, 1.3};
+    if (style == "house2") return {1.1, 1.0, 1.7};
+    if (style == "barn") return {1.0, 1.25, 1.6};
+    if (style == "silo") return {1.0, 1.0, 3.2};
+    if (style == "hall") return {1.25, 1.0, 1.8};
+    if (style == "church") return {1.0, 1.6, 2.6};
+    if (style == "watertower") return {1.0, 1.0, 2.9};
+    if (style == "windmill") return {1.0, 1.0, 2.8};
     throw std::runtime_error("citygen: unknown building style '" + style + "'");
 }
 

@@ -191,6 +191,42 @@ std::vector<size_t> City::PackSpots(const std::string& group, const std::vector<
     return missing;
 }
 
+std::vector<int> City::PackRegions(const std::vector<const FoodTemplate*>& buildings,
+                                   const std::vector<std::vector<P2>>& regions, const std::vector<std::string>& groups,
+                                   const std::function<double(const P2&)>& yawAt, double gap, double share) {
+    std::vector<int> where(buildings.size(), -1);
+    std::vector<size_t> carry;
+    size_t next = 0;
+    auto area = [&](size_t b) { return (buildings[b]->w + gap) * (buildings[b]->d + gap); };
+    for (size_t r = 0; r < regions.size(); ++r) {
+        double room = static_cast<double>(regions[r].size()) * 0.25 * share;
+        std::vector<size_t> batch = carry;
+        carry.clear();
+        for (size_t b : batch) room -= area(b);
+        while (next < buildings.size() && (area(next) <= room || batch.empty())) {
+            room -= area(next);
+            batch.push_back(next++);
+        }
+        std::stable_sort(batch.begin(), batch.end(), [&](size_t a, size_t b) { return area(a) > area(b); });
+        std::vector<const FoodTemplate*> list;
+        for (size_t b : batch) list.push_back(buildings[b]);
+        std::vector<size_t> missing = PackSpots(groups[r], list, regions[r], yawAt, gap);
+        std::vector<char> failed(batch.size(), 0);
+        for (size_t m : missing) failed[m] = 1;
+        for (size_t i = 0; i < batch.size(); ++i) {
+            if (failed[i]) carry.push_back(batch[i]);
+            else where[batch[i]] = static_cast<int>(r);
+        }
+        std::sort(carry.begin(), carry.end());
+    }
+    // What is still waiting (or never got a region): the nearest region back from the end with room.
+    while (next < buildings.size()) carry.push_back(next++);
+    for (size_t b : carry)
+        for (size_t r = regions.size(); r-- > 0 && where[b] < 0;)
+            if (PackSpots(groups[r], {buildings[b]}, regions[r], yawAt, gap).empty()) where[b] = static_cast<int>(r);
+    return where;
+}
+
 int City::Bed(const std::string& group, const std::vector<const FoodTemplate*>& kinds, const P2& c, int cols, int rows,
               double spacing, double yaw, const std::string& soil) {
     const P2 ax = Forward(yaw + 90), az = Forward(yaw);

@@ -58,6 +58,13 @@ public:
     // fits with `gap` around it, turned by yawAt(spot). Returns the indices that found no room.
     std::vector<size_t> PackSpots(const std::string& group, const std::vector<const FoodTemplate*>& foods,
                                   const std::vector<P2>& spots, const std::function<double(const P2&)>& yawAt, double gap);
+    // PackInOrder over regions given as spot lists (each spot stands for 0.5 × 0.5 of ground):
+    // each region is given the next buildings until their footprints fill `share` of it, places
+    // them biggest first (PackSpots), and passes what does not fit on to the next region.
+    // Returns, per building, the region it went to or -1.
+    std::vector<int> PackRegions(const std::vector<const FoodTemplate*>& buildings, const std::vector<std::vector<P2>>& regions,
+                                 const std::vector<std::string>& groups, const std::function<double(const P2&)>& yawAt,
+                                 double gap, double share);
     // A bed of small food in rows: `cols` × `rows` items `spacing` apart, centred on c, turned by yaw.
     int Bed(const std::string& group, const std::vector<const FoodTemplate*>& kinds, const P2& c, int cols, int rows,
             double spacing, double yaw, const std::string& soil);

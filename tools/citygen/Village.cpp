@@ -2,13 +2,13 @@
 // windmill along winding lanes, a green in the middle, the church and the water tower as the
 // last bites, and few cars.
 //
-// Layout: the green (radius 17) in the middle, a winding lane round it, five lanes winding out
+// Layout: the green (radius 19.5) in the middle, a winding lane round it, five lanes winding out
 // to a lane that rings the village at about 60 units. The green holds the start field (a
 // cottage garden of cabbages, pumpkins and tall flowers with every slime start round it) and
 // rings of ever bigger food outward (hay, crates, fences; poplars, apple trees, stalls, sheds,
 // haystacks; bandstands and a clock tower). Between the two ring lanes the houses and farms the
-// size ladder asks for are packed going round the green, smallest first, so a growing slime
-// eats its way round the village. Fields lie outside the outer lane.
+// size ladder asks for go round the green clockwise from the north, smallest first, so a growing
+// slime eats its way round the village. Fields lie outside the outer lane.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -26,12 +26,12 @@ namespace {
 
 constexpr int kSpokes = 5;
 constexpr double kLane = 6;                             // two lanes of 3
-constexpr double kGreen = 16.5;                         // radius of the green
-constexpr double kHalf = 74;                            // ground extent
-constexpr double kParkSlack = 2.0, kHouseSlack = 1.15;  // green: per level; houses: in total
+constexpr double kGreen = 19.5;                         // radius of the green
+constexpr double kHalf = 85;                            // ground extent
+constexpr double kParkSlack = 1.7, kHouseSlack = 1.1;  // green: per level; houses: in total
 
-double InnerRadius(double a) { return 21.5 + 1.2 * std::sin(3 * a + 0.7); }
-double OuterRadius(double a) { return 60 + 3 * std::sin(2 * a + 1.3); }
+double InnerRadius(double a) { return 24.5 + 1.2 * std::sin(3 * a + 0.7); }
+double OuterRadius(double a) { return 70 + 3 * std::sin(2 * a + 1.3); }
 P2 Polar(double a, double r) { return {std::sin(a) * r, std::cos(a) * r}; }  // a from +z toward +x
 double SpokeAngle(int k) { return Rad(18 + 72.0 * k); }
 
@@ -101,7 +101,7 @@ CityOutput BuildVillage(Catalog& catalog) {
         }
     for (int f = 0; f < 10; ++f) {
         const double a = Rad(f * 36.0 + 9);
-        const P2 c = Polar(a, 67 + 2 * (f % 3));
+        const P2 c = Polar(a, 78 + 1.0 * (f % 3));
         city.Flat("Fields", "Field", f % 2 ? mat::kField : mat::kHay, c, 22, 9, Deg(a), 0.02);
         for (int row = -3; row <= 3; ++row)
             city.Flat("Fields", "Furrow", mat::kSoil, c + Forward(Deg(a)) * (row * 1.2), 21, 0.3, Deg(a), 0.025);
@@ -114,7 +114,7 @@ CityOutput BuildVillage(Catalog& catalog) {
         city.Strip("Lanes", "Verge", mat::kPath, OffsetPath(r.path, -kLane / 2 - 0.9), 1.4, 0.01, true);
         for (size_t i = 1; i < r.path.size(); ++i) {
             P2 a = r.path[i - 1], b = r.path[i];
-            city.grid.Mark(Footprint{Lerp(a, b, 0.5), kLane / 2 + 2.2, Dist(a, b) / 2 + 1.5, YawOf(b - a)}, Grid::Road);
+            city.grid.Mark(Footprint{Lerp(a, b, 0.5), kLane / 2 + 1.8, Dist(a, b) / 2 + 1.0, YawOf(b - a)}, Grid::Road);
         }
     }
     for (const P2& j : net.junctions) city.Disc("Lanes", "Crossing", mat::kDirt, j, kLane + 3, 0.013);
@@ -135,16 +135,19 @@ CityOutput BuildVillage(Catalog& catalog) {
         if (tier >= 12) return "house2";
         return "cottage";
     };
+    // Mostly poplars: many points on little ground, so a small, slow slime still grows fast.
+    const FoodTemplate *p5a = &catalog.Building("poplar", 5, 0), *p5b = &catalog.Building("poplar", 5, 1);
+    const FoodTemplate *p6a = &catalog.Building("poplar", 6, 0), *p6b = &catalog.Building("poplar", 6, 1);
+    const FoodTemplate *p7a = &catalog.Building("poplar", 7, 0), *p7b = &catalog.Building("poplar", 7, 1);
+    const FoodTemplate *p8a = &catalog.Building("poplar", 8, 0), *p8b = &catalog.Building("poplar", 8, 1);
+    const FoodTemplate *p9a = &catalog.Building("poplar", 9, 0), *p9b = &catalog.Building("poplar", 9, 1);
     const std::vector<std::vector<const FoodTemplate*>> greenKinds = {
-        {&catalog.Building("poplar", 5, 0), &catalog.Get("plants/tree_small"), &catalog.Building("poplar", 5, 1)},
-        {&catalog.Building("poplar", 6, 1), &catalog.Get("plants/tree_apple"), &catalog.Get("village/stall_red"),
-         &catalog.Building("poplar", 6, 0), &catalog.Get("village/tractor"), &catalog.Get("village/stall_blue"),
-         &catalog.Get("plants/tree_pine"), &catalog.Get("village/stall_yellow")},
-        {&catalog.Get("village/haystack"), &catalog.Building("poplar", 7, 0), &catalog.Get("village/shed"),
-         &catalog.Building("poplar", 7, 1), &catalog.Get("plants/tree_big")},
-        {&catalog.Building("poplar", 8, 1), &catalog.Building("pavilion", 8, 2), &catalog.Building("poplar", 8, 0),
-         &catalog.Building("clocktower", 8, 1)},
-        {&catalog.Building("poplar", 9, 0), &catalog.Building("pavilion", 9, 4), &catalog.Building("poplar", 9, 1)}};
+        {p5a, &catalog.Get("plants/tree_small"), p5b, p5a},
+        {p6b, &catalog.Get("plants/tree_apple"), p6a, &catalog.Get("village/stall_red"), p6b, &catalog.Get("plants/tree_pine"),
+         p6a, &catalog.Get("village/stall_blue")},
+        {&catalog.Get("village/haystack"), p7a, p7b, &catalog.Get("village/shed"), p7a, p7b},
+        {p8b, &catalog.Building("pavilion", 8, 2), p8a, p8b, &catalog.Building("clocktower", 8, 1), p8a},
+        {p9a, &catalog.Building("pavilion", 9, 4), p9b, p9a, p9b}};
     std::vector<double> pointsOfTier(static_cast<size_t>(lastTier) + 1, 1);
     for (int t = 5; t <= lastTier; ++t)
         pointsOfTier[static_cast<size_t>(t)] =
@@ -195,39 +198,61 @@ CityOutput BuildVillage(Catalog& catalog) {
     std::vector<const FoodTemplate*> buildings;
     std::vector<int> tiers;
     for (size_t i : spill) buildings.push_back(rings[i]), tiers.push_back(L.LevelToEat(rings[i]->EatenSize()));
-    for (int t = 10; t <= lastTier; ++t)
+    for (int t = 10; t < lastTier; ++t)
         for (int n = 0; n < houses.count[static_cast<size_t>(t)]; ++n) {
-            const int family = static_cast<int>(city.rng.Next() % 5);
-            if (t == lastTier) buildings.push_back(&catalog.Building(n % 2 ? "watertower" : "church", t, family));
-            else buildings.push_back(&catalog.Building(styleOf(t), t, family));
+            buildings.push_back(&catalog.Building(styleOf(t), t, static_cast<int>(city.rng.Next() % 5)));
             tiers.push_back(t);
         }
-    std::vector<std::pair<double, P2>> around;
-    for (double x = -kHalf + 0.5; x < kHalf; x += 1.0)
-        for (double z = -kHalf + 0.5; z < kHalf; z += 1.0) {
-            const double a = std::atan2(x, z), r = std::hypot(x, z);
-            if (r < InnerRadius(a) + 4 || r > OuterRadius(a) - 4) continue;
-            const double turn = std::fmod(Deg(a) + 360 - 10, 360);  // clockwise from just east of north
-            around.push_back({std::round(turn) * 1000 + r, P2(x, z)});
-        }
-    std::stable_sort(around.begin(), around.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<P2> spots;
-    for (const auto& [k, p] : around) spots.push_back(p);
-    // Fronts toward the nearest lane.
+    // The last bites, the church and the water tower, stand at the end of the round.
+    std::vector<const FoodTemplate*> landmarks;
+    for (int n = 0; n < houses.count[static_cast<size_t>(lastTier)]; ++n)
+        landmarks.push_back(&catalog.Building(n % 2 ? "watertower" : "church", lastTier, n % 2 ? 3 : 0));
+    // The sectors between the spokes, clockwise from the north-north-east, each on its own square
+    // grid (radial and across), in rows across the sector from its first spoke to its last.
+    std::vector<std::vector<P2>> sectors(kSpokes);
+    for (int k = 0; k < kSpokes; ++k) {
+        const double mid = SpokeAngle(k) + Rad(36);
+        const P2 u = Polar(mid, 1), v = Polar(mid + Rad(90), 1);
+        for (double t = -45; t <= 45; t += 0.5)
+            for (double r = 20; r <= 75; r += 0.5) {
+                const P2 p = u * r + v * t;
+                const double a = std::atan2(p.x, p.z), rr = p.Length();
+                double da = std::fmod(a - SpokeAngle(k) + 4 * kPi, 2 * kPi);
+                if (da <= 0 || da >= Rad(72) || rr < InnerRadius(a) + 4 || rr > OuterRadius(a) - 4) continue;
+                if (city.grid.At(p) == Grid::Free) sectors[static_cast<size_t>(k)].push_back(p);
+            }
+    }
+    // Fronts toward the nearest lane, square to the sector's own grid so neighbours line up.
     auto facing = [&](const P2& p) {
         P2 best;
         double bestD = 1e30;
         for (const RoadNet::Road& r : net.roads)
             for (const P2& q : r.path)
                 if (double d = Dist(p, q); d < bestD) bestD = d, best = q;
-        return std::round(YawOf(best - p) / 15) * 15;
+        const double a = std::fmod(Deg(std::atan2(p.x, p.z)) - 18 + 720, 360.0);
+        const double grid = 18 + 72 * std::floor(a / 72) + 36;  // the sector's middle
+        const double toLane = YawOf(best - p);
+        return grid + std::round((toLane - grid) / 90) * 90;
     };
-    std::vector<size_t> unplacedList = city.PackSpots("Houses", buildings, spots, facing, 0.6);
+    int placedByTierLast = 0;
+    std::vector<P2> lastSpots(sectors.back().rbegin(), sectors.back().rend());
+    const size_t landmarksMissing = city.PackSpots("Houses", landmarks, lastSpots, facing, 1.0).size();
+    for (size_t i = 0; i < landmarks.size() - landmarksMissing; ++i) placedByTierLast++;
+    for (auto& sec : sectors) std::erase_if(sec, [&](const P2& p) { return city.grid.At(p) != Grid::Free; });
+    // Spread evenly: every sector is filled to the same share of its ground.
+    double want = 0, have = 0;
+    for (const FoodTemplate* b : buildings) want += (b->w + 0.6) * (b->d + 0.6);
+    for (const auto& sec : sectors) have += static_cast<double>(sec.size()) * 0.25;
+    std::vector<int> where =
+        city.PackRegions(buildings, sectors, std::vector<std::string>(kSpokes, "Houses"), facing, 0.6, std::min(0.75, want / have * 1.02));
+    std::vector<size_t> unplacedList;
+    for (size_t i = 0; i < where.size(); ++i)
+        if (where[i] < 0) unplacedList.push_back(i);
+    for (size_t i = 0; i < landmarksMissing; ++i) unplacedList.push_back(buildings.size() + i);
     std::map<int, int> placedByTier;
-    std::vector<char> missing(buildings.size(), 0);
-    for (size_t i : unplacedList) missing[i] = 1;
     for (size_t b = 0; b < buildings.size(); ++b)
-        if (!missing[b]) placedByTier[tiers[b]]++;
+        if (where[b] >= 0) placedByTier[tiers[b]]++;
+    placedByTier[lastTier] = placedByTierLast;
     // Fences along the inner lane in front of the first houses, trees where there is room.
     int fences = 0;
     for (int k = 0; k < kSpokes; ++k) {

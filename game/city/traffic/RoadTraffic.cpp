@@ -105,7 +105,7 @@ void RoadTraffic::CreateCars() {
     }
     const size_t count = made.size();
     for (size_t i = 0; i < count; ++i)
-        made[i]->StartKeepDistance(0.0f);
+        made[i]->StartKeepDistance(static_cast<float>(i) / static_cast<float>(count));
     cars.insert(cars.end(), made.begin(), made.end());
 }
 

@@ -2,6 +2,10 @@
 // What a Transition drives: components that apply the state of a parameter t (0..1, already
 // eased) to a canvas group's alpha, a rectangle's anchored position or a uniform scale, or to a
 // list of other interpolations. An empty target means the component's own object.
+//
+// In data an interpolation is referenced by its object's path, which finds the first
+// interpolation on that object: give an `Interpolations` list an object of its own (or put it
+// first) and the elements it lists objects of theirs.
 #include <vector>
 
 #include "engine/core/Component.h"

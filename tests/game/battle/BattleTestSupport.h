@@ -271,11 +271,11 @@ protected:
         engine::Tap(engine, ok ? *w->okButton : *w->refuseButton, 1, 1.0 / 30.0);
     }
 
-    // Analytics events of the run, by name.
-    std::vector<nlohmann::json> Events(const std::string& name = "") const {
-        std::vector<nlohmann::json> out;
+    // Analytics events of the run, by name, keys in the order they were written.
+    std::vector<nlohmann::ordered_json> Events(const std::string& name = "") const {
+        std::vector<nlohmann::ordered_json> out;
         for (const auto& line : FlushedLines()) {
-            auto j = nlohmann::json::parse(line);
+            auto j = nlohmann::ordered_json::parse(line);
             if (name.empty() || j["event"] == name) out.push_back(j);
         }
         return out;

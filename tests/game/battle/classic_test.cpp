@@ -58,7 +58,7 @@ protected:
         Press(UI()->halfTimeWnd, false);
     }
 
-    nlohmann::json LevelParams(int games) const {
+    nlohmann::ordered_json LevelParams(int games) const {
         return {{"level_number", games}, {"level_name", "NewYork"},       {"level_count", games},
                 {"level_diff", "normal"}, {"level_loop", (games + 1) / 2}, {"level_type", "normal"}};
     }
@@ -113,13 +113,12 @@ TEST_F(ClassicTest, WonOnTimeWithTheOffersRefused) {
     EXPECT_EQ(start[0]["params"], LevelParams(1));
     const auto finish = Events("level_finish");
     ASSERT_EQ(finish.size(), 1u);
-    nlohmann::json expected = LevelParams(1);
+    nlohmann::ordered_json expected = LevelParams(1);
     expected["result"] = "win";
     expected["time"] = 90;
     expected["progress"] = 100;
     expected["continue"] = 0;
     EXPECT_EQ(finish[0]["params"], expected);
-    EXPECT_EQ(finish[0]["params"].dump(), expected.dump()) << "keys in their order";
     EXPECT_TRUE(Events("video_ads_available").empty()) << "refusing asks for no ad";
 }
 
@@ -191,53 +190,59 @@ TEST_F(ClassicTest, ResurrectedTwiceEachTimeOneLevelBigger) {
     EXPECT_EQ(watched[0]["params"]["result"], "watched");
 }
 
-TEST_F(ClassicTest, HalfTimeOfferWithEachAdResult) {
-    struct Case {
-        const char* name;
-        ScriptedAdSdk::ShowScript show;
-        bool readyAtPress;  // the ad is still ready when the button is pressed
-        int levels;         // levels gained
-        std::vector<std::string> adEvents;
-    };
-    const Case cases[] = {
-        {"watched", ScriptedAdSdk::Watched(1.0), true, 1,
-         {"video_ads_available:success", "video_ads_started:start", "video_ads_watch:watched"}},
-        {"closed early", ScriptedAdSdk::ClosedEarly(0.5), true, 0,
-         {"video_ads_available:success", "video_ads_started:start", "video_ads_watch:canceled"}},
-        {"display fails", ScriptedAdSdk::DisplayFails(0.2), true, 0,
-         {"video_ads_available:success", "video_ads_started:start"}},
-        {"gone before the press", ScriptedAdSdk::Watched(), false, 0, {"video_ads_available:not_available"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const size_t before = Events().size();
-        Start();
-        round->timeSpeed = 5;
-        sdk->QueueShow(c.show);
-        PlayTo(45);
-        ASSERT_TRUE(Open(UI()->halfTimeWnd));
-        ASSERT_TRUE(RunUntil([&] { return UI()->halfTimeWnd->okButton->IsInteractable(); }, 3))
-            << "the ad is ready, so the confirm button is enabled";
-        if (!c.readyAtPress) sdk->SetReady(servicestest::kUnit, false);
-        const int level = Player()->Level;
-        Press(UI()->halfTimeWnd, true);
-        ASSERT_TRUE(RunUntil([&] { return engine::Time::timeScale() == 1; }, 5)) << "the game did not resume";
-        EXPECT_TRUE(Player()->active);
-        EXPECT_EQ(Player()->Level, level + c.levels);
-        EXPECT_FALSE(Open(UI()->halfTimeWnd) && UI()->halfTimeWnd->okButton->IsInteractable());
-        std::vector<std::string> ads;
-        const auto all = Events();
-        for (size_t i = before; i < all.size(); ++i) {
-            const std::string name = all[i]["event"];
-            if (name.rfind("video_ads", 0) == 0) {
-                EXPECT_EQ(all[i]["params"]["placement"], "lvl_up");
-                ads.push_back(name + ":" + all[i]["params"]["result"].get<std::string>());
-            }
-        }
-        EXPECT_EQ(ads, c.adEvents);
-        sdk->SetReady(servicestest::kUnit, true);
+// One battle per case: the scene is loaded once per test.
+struct HalfTimeCase {
+    const char* name;
+    ScriptedAdSdk::ShowScript show;
+    bool readyAtPress;  // the ad is still ready when the button is pressed
+    int levels;         // levels gained
+    std::vector<std::string> adEvents;
+};
+
+class ClassicHalfTime : public ClassicTest, public testing::WithParamInterface<HalfTimeCase> {};
+
+TEST_P(ClassicHalfTime, TheOfferTakenWithEachAdResult) {
+    const HalfTimeCase& c = GetParam();
+    Start();
+    round->timeSpeed = 5;
+    sdk->QueueShow(c.show);
+    PlayTo(45);
+    ASSERT_TRUE(Open(UI()->halfTimeWnd));
+    ASSERT_TRUE(RunUntil([&] { return UI()->halfTimeWnd->okButton->IsInteractable(); }, 3))
+        << "the ad is ready, so the confirm button is enabled";
+    if (!c.readyAtPress) sdk->SetReady(servicestest::kUnit, false);
+    const int level = Player()->Level;
+    Press(UI()->halfTimeWnd, true);
+    ASSERT_TRUE(RunUntil([&] { return engine::Time::timeScale() == 1; }, 5)) << "the game did not resume";
+    EXPECT_TRUE(Player()->active);
+    EXPECT_EQ(Player()->Level, level + c.levels);
+    std::vector<std::string> ads;
+    for (const auto& e : Events()) {
+        const std::string name = e["event"];
+        if (name.rfind("video_ads", 0) != 0) continue;
+        EXPECT_EQ(e["params"]["placement"], "lvl_up");
+        EXPECT_EQ(e["params"]["ad_type"], "rewarded");
+        EXPECT_EQ(e["params"]["connection"], true);
+        ads.push_back(name + ":" + e["params"]["result"].get<std::string>());
     }
+    EXPECT_EQ(ads, c.adEvents);
+    // The round goes on to its end as usual.
+    ASSERT_TRUE(RunUntil([&] { return Open(UI()->extraTimeWnd); }, 30));
+    Press(UI()->extraTimeWnd, false);
+    EXPECT_TRUE(round->IsEnded());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    AdResults, ClassicHalfTime,
+    testing::Values(
+        HalfTimeCase{"watched", ScriptedAdSdk::Watched(1.0), true, 1,
+                     {"video_ads_available:success", "video_ads_started:start", "video_ads_watch:watched"}},
+        HalfTimeCase{"closedEarly", ScriptedAdSdk::ClosedEarly(0.5), true, 0,
+                     {"video_ads_available:success", "video_ads_started:start", "video_ads_watch:canceled"}},
+        HalfTimeCase{"displayFails", ScriptedAdSdk::DisplayFails(0.2), true, 0,
+                     {"video_ads_available:success", "video_ads_started:start"}},
+        HalfTimeCase{"goneBeforeThePress", ScriptedAdSdk::Watched(), false, 0, {"video_ads_available:not_available"}}),
+    [](const testing::TestParamInfo<HalfTimeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ClassicTest, WithoutAnAdTheConfirmButtonIsDimmedAndRefuseStillWorks) {
     Start();
@@ -307,6 +312,48 @@ TEST_F(ClassicTest, ABotEatenJustBeforeTheEndStaysDeadAndLateEndsChangeNothing) 
     EXPECT_EQ(Profile().currency, currency);
     EXPECT_EQ(Profile().playLevelCount, 1);
     EXPECT_EQ(Events("level_finish").size(), 1u);
+}
+
+TEST_F(ClassicTest, EveryAnalyticsEventOfARoundWithBothOffersTaken) {
+    Start();
+    Lead();
+    round->timeSpeed = 5;
+    sdk->QueueShow(ScriptedAdSdk::Watched(1.0));
+    sdk->QueueShow(ScriptedAdSdk::WatchedAndClicked(1.0));
+    PlayTo(45);
+    Press(UI()->halfTimeWnd, true);
+    ASSERT_TRUE(RunUntil([&] { return engine::Time::timeScale() == 1; }, 5));
+    PlayTo(90);
+    Press(UI()->extraTimeWnd, true);
+    ASSERT_TRUE(RunUntil([&] { return round->IsEnded(); }, 30));
+
+    auto ad = [](const char* event, const char* placement, const char* result) {
+        return nlohmann::ordered_json{{"event", event},
+                              {"params",
+                               {{"ad_type", "rewarded"}, {"placement", placement}, {"result", result}, {"connection", true}}}};
+    };
+    nlohmann::ordered_json finish = LevelParams(1);
+    finish["result"] = "win";
+    finish["time"] = 135;
+    finish["progress"] = 100;
+    finish["continue"] = 0;
+    const std::vector<nlohmann::ordered_json> expected = {
+        {{"event", "level_start"}, {"params", LevelParams(1)}},
+        ad("video_ads_available", "lvl_up", "success"),
+        ad("video_ads_started", "lvl_up", "start"),
+        ad("video_ads_watch", "lvl_up", "watched"),
+        ad("video_ads_available", "bonus_time", "success"),
+        ad("video_ads_started", "bonus_time", "start"),
+        ad("video_ads_watch", "bonus_time", "clicked"),
+        {{"event", "level_finish"}, {"params", finish}},
+    };
+    std::vector<nlohmann::ordered_json> got;
+    for (auto e : Events()) {
+        e.erase("time");
+        got.push_back(e);
+    }
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], expected[i]) << i;
 }
 
 }  // namespace

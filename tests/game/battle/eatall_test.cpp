@@ -67,33 +67,42 @@ TEST_F(EatAllTest, EatingTheWholeCityWins) {
     EXPECT_EQ(Profile().passedLevel, 1);
 }
 
-TEST_F(EatAllTest, OutOfTimeIsALossPaidByTheTierOfTheShare) {
-    struct Case {
-        int eaten;  // houses of four
-        int place;
-        int currency;
-    };
-    const Case cases[] = {{2, 2, 400}, {0, 0, 500}, {1, 4, 300}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.eaten);
-        Start();
-        round->timeSpeed = 8;
-        auto houses = Houses();
-        for (int i = 0; i < c.eaten; ++i) Eat(*houses[static_cast<size_t>(i)]);
-        ASSERT_TRUE(RunUntil([&] { return Open(UI()->halfTimeWnd); }, 30));
-        Press(UI()->halfTimeWnd, false);
-        ASSERT_TRUE(RunUntil([&] { return Open(UI()->extraTimeWnd); }, 30));
-        Press(UI()->extraTimeWnd, false);
-        ASSERT_TRUE(round->IsEnded());
-        EXPECT_FALSE(round->Won());
-        EXPECT_EQ(Player()->Place, c.place);
-        EXPECT_EQ(Player()->EarnedCurrency, c.currency);
-        EXPECT_EQ(BattleResult::succeedInGame, c.place < 2);
-        const auto finish = Events("level_finish");
-        EXPECT_EQ(finish.back()["params"]["result"], "lose");
-        EXPECT_EQ(finish.back()["params"]["progress"], 0);
-    }
+struct ShareCase {
+    int eaten;  // houses of four
+    int place;
+    int currency;
+};
+
+class EatAllOutOfTime : public EatAllTest, public testing::WithParamInterface<ShareCase> {};
+
+TEST_P(EatAllOutOfTime, IsALossPaidByTheTierOfTheShare) {
+    const ShareCase& c = GetParam();
+    Start();
+    round->timeSpeed = 8;
+    auto houses = Houses();
+    for (int i = 0; i < c.eaten; ++i) Eat(*houses[static_cast<size_t>(i)]);
+    ASSERT_TRUE(RunUntil([&] { return Open(UI()->halfTimeWnd); }, 30));
+    Press(UI()->halfTimeWnd, false);
+    ASSERT_TRUE(RunUntil([&] { return Open(UI()->extraTimeWnd); }, 30));
+    Press(UI()->extraTimeWnd, false);
+    ASSERT_TRUE(round->IsEnded());
+    EXPECT_FALSE(round->Won());
+    EXPECT_EQ(round->Reason(), Loc::Text("TIMEISUP"));
+    EXPECT_EQ(Player()->Place, c.place);
+    EXPECT_EQ(Player()->EarnedCurrency, c.currency);
+    EXPECT_EQ(BattleResult::succeedInGame, c.place < 2);
+    EXPECT_EQ(Profile().passedLevel, 1) << "an eat-all round always counts as passed";
+    const auto finish = Events("level_finish");
+    ASSERT_EQ(finish.size(), 1u);
+    EXPECT_EQ(finish[0]["params"]["result"], "lose");
+    EXPECT_EQ(finish[0]["params"]["progress"], 0);
+    EXPECT_EQ(finish[0]["params"]["time"], 120);
 }
+
+// Half the city: place 2 (base 400); nothing eaten: still first from joining the board; a
+// quarter: place 4.
+INSTANTIATE_TEST_SUITE_P(Shares, EatAllOutOfTime,
+                         testing::Values(ShareCase{2, 2, 400}, ShareCase{0, 0, 500}, ShareCase{1, 4, 300}));
 
 TEST_F(EatAllTest, TheExtensionComesOnce) {
     Start();

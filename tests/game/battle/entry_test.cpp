@@ -27,23 +27,30 @@ protected:
     }
 };
 
-TEST_F(EntryTest, ARepairedPlayModeStartsItsRoundAndIsSaved) {
-    struct Case {
-        int stored;
-        const char* roundObject;
-        int repaired;
-    };
-    const Case cases[] = {{0, "ClassicRound", 1}, {7, "DeathMatchRound", 3}, {2, "EatAllRound", 2}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.stored);
-        LoadWithStoredMode(c.stored);
-        ASSERT_NE(Round(), nullptr);
-        EXPECT_EQ(Round()->gameObject().name, c.roundObject);
-        EXPECT_EQ(Profile().playMode, c.repaired);
+struct ModeCase {
+    int stored;
+    const char* roundObject;
+    int repaired;
+};
+
+class EntryMode : public EntryTest, public testing::WithParamInterface<ModeCase> {};
+
+TEST_P(EntryMode, TheStoredModeRepairedStartsItsRoundAndIsSaved) {
+    const ModeCase& c = GetParam();
+    LoadWithStoredMode(c.stored);
+    ASSERT_NE(Round(), nullptr);
+    EXPECT_EQ(Round()->gameObject().name, c.roundObject);
+    EXPECT_EQ(Profile().playMode, c.repaired);
+    if (c.stored != c.repaired) {
         const std::string stored = engine::Prefs::GetString(Persistent::key);
         EXPECT_NE(stored.find("\"playMode\":" + std::to_string(c.repaired)), std::string::npos) << "saved";
     }
+    StartPlaying();
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, EntryMode,
+                         testing::Values(ModeCase{0, "ClassicRound", 1}, ModeCase{7, "DeathMatchRound", 3},
+                                         ModeCase{-2, "ClassicRound", 1}, ModeCase{2, "EatAllRound", 2}));
 
 TEST_F(EntryTest, ClassicSetUpWiresBoardKeeperAndScreens) {
     plan.enemyCount = 3;
@@ -79,19 +86,21 @@ TEST_F(EntryTest, DeathmatchSwitchesRebirthOffAtOnce) {
     EXPECT_EQ(Entry()->leaderboard->slimes.size(), static_cast<size_t>(plan.enemyCount + 1));
 }
 
-TEST_F(EntryTest, WeakDevicesLoseTheirShadows) {
-    for (int memory : {3100, 3099}) {
-        SCOPED_TRACE(memory);
-        engine::SystemInfo::SetSystemMemorySizeOverride(memory);
-        plan.extra = [](engine::Engine&) {
-            engine::GameObject::Create("Sun")->AddComponent<engine::Light>()->shadows = engine::LightShadows::Soft;
-        };
-        LoadWithStoredMode(1);
-        auto* sun = engine::FindObjectOfType<engine::Light>();
-        ASSERT_NE(sun, nullptr);
-        EXPECT_EQ(sun->shadows, memory < 3100 ? engine::LightShadows::None : engine::LightShadows::Soft);
-    }
+class EntryMemory : public EntryTest, public testing::WithParamInterface<int> {};
+
+TEST_P(EntryMemory, WeakDevicesLoseTheirShadows) {
+    const int memory = GetParam();
+    engine::SystemInfo::SetSystemMemorySizeOverride(memory);
+    plan.extra = [](engine::Engine&) {
+        engine::GameObject::Create("Sun")->AddComponent<engine::Light>()->shadows = engine::LightShadows::Soft;
+    };
+    LoadWithStoredMode(1);
+    auto* sun = engine::FindObjectOfType<engine::Light>();
+    ASSERT_NE(sun, nullptr);
+    EXPECT_EQ(sun->shadows, memory < 3100 ? engine::LightShadows::None : engine::LightShadows::Soft);
 }
+
+INSTANTIATE_TEST_SUITE_P(Memory, EntryMemory, testing::Values(3100, 3099));
 
 TEST_F(EntryTest, ABrokenSceneNamesWhatIsMissing) {
     plan.extra = nullptr;

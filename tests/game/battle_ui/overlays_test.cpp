@@ -187,6 +187,8 @@ TEST_F(BattleUiTest, JoystickFadesInFollowsTheFingerAndGlidesBack) {
     EXPECT_EQ(view->downPiece->sizeDelta(), engine::Vector2(702, 702));
     EXPECT_EQ(view->downPiece->transform().position(), Vector3(300, 400, 0));
     EXPECT_EQ(view->upPiece->transform().position(), Vector3(300, 400, 0));
+    const auto ring = view->downPiece->transform().Find("Ring")->gameObject().GetComponent<engine::RectTransform>();
+    EXPECT_NEAR(ring->GetScreenRect().width, 540, 1);
     Frames(5);
     EXPECT_NEAR(view->canvasGroup->alpha(), 0.5f, 1e-4);
     Frames(5);
@@ -219,7 +221,12 @@ TEST_F(BattleUiTest, JoystickBaseIsLargerOnALandscapeScreen) {
     TimeCounter counter(90);
     ui->ShowEatAllRoundGameScreen(counter, *engine::GameObject::Create("Court")->AddComponent<FoodCourt>(), timing);
     input->onTouch.Raise({800, 300, 0});
-    EXPECT_EQ(ui->EatAllPlayScreen()->joystickView->downPiece->sizeDelta(), engine::Vector2(1248, 1248));
+    JoystickView* view = ui->EatAllPlayScreen()->joystickView;
+    EXPECT_EQ(view->downPiece->sizeDelta(), engine::Vector2(1248, 1248));
+    Frames(1);
+    // Drawn, the ring spans the steering radius: a quarter of the shorter side each way.
+    const auto ring = view->downPiece->transform().Find("Ring")->gameObject().GetComponent<engine::RectTransform>();
+    EXPECT_NEAR(ring->GetScreenRect().width, 540, 1);
     // Eat All has no markers and no kills.
     player->AddKill();
     EXPECT_FALSE(ui->EnemyMarkerViewer()->gameObject().activeSelf());
