@@ -1,5 +1,6 @@
 #include "app/App.h"
 
+#include "app/battle/BattleRunner.h"
 #include "app/window/WindowRun.h"
 
 #include <chrono>
@@ -97,6 +98,25 @@ RunResult App::RunHeadless() {
 int Main(int argc, const char* const* argv) {
     AppOptions options;
     if (auto code = ParseOptions(argc, argv, options)) return *code;
+    if (!options.mode.empty()) {
+        BattleRunOptions b;
+        b.dataDir = options.dataDir;
+        b.dataRoot = options.dataRoot;
+        b.seed = options.seed;
+        b.seedGiven = options.seedGiven;
+        b.mode = options.mode;
+        if (!options.scene.empty()) b.scene = options.scene;
+        b.autopilot = options.autopilot;
+        b.offers = options.offers;
+        b.ads = options.ads;
+        b.summary = options.summary.empty() ? "-" : options.summary;
+        b.dt = options.dt;
+        b.quiet = options.quiet;
+        b.memoryMb = options.memoryMb;
+        b.offline = options.offline;
+        b.online = options.online;
+        return RunHeadlessBattle(b);
+    }
     try {
         if (!options.headless) {
             std::string why;

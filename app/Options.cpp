@@ -50,7 +50,12 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, AppOptions& o
     cli.add_option("--scene", o.scene, "scene to start in: a build-list name or a scene file path");
     cli.add_option("--dt", o.dt, "headless frame time in seconds (default 1/60)")
         ->check(CLI::Range(1e-4, 1.0));
-    cli.add_option("--until", o.until, "when a headless run stops: frames:N or seconds:S");
+    cli.add_option("--until", o.until, "when a headless run stops: frames:N, seconds:S or battle-end");
+    cli.add_option("--mode", o.mode, "play one headless battle of this mode: classic, eatall or deathmatch")
+        ->check(CLI::IsMember({"classic", "eatall", "deathmatch"}));
+    cli.add_option("--offers", o.offers, "what a headless battle answers to every offer: accept or refuse")
+        ->check(CLI::IsMember({"accept", "refuse"}));
+    cli.add_option("--summary", o.summary, "write the battle's JSON summary to FILE (- for standard output)");
     cli.add_flag("--quiet", o.quiet, "print only the result");
     cli.add_option("--memory-mb", o.memoryMb, "act as if the device had this much memory (MB)")
         ->check(CLI::PositiveNumber);
@@ -78,7 +83,15 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, AppOptions& o
         return 2;
     }
     o.seedGiven = cli.count("--seed") > 0;
-    if (!o.until.empty()) {
+    if (!o.mode.empty() && !o.until.empty() && o.until != "battle-end") {
+        std::fprintf(stderr, "gloopolis: a battle (--mode) runs until battle-end, not '%s'\n", o.until.c_str());
+        return 2;
+    }
+    if (o.until == "battle-end" && o.mode.empty()) {
+        std::fprintf(stderr, "gloopolis: --until battle-end needs a battle: give --mode\n");
+        return 2;
+    }
+    if (!o.until.empty() && o.mode.empty()) {
         std::string error;
         if (!StopCondition::Parse(o.until, error)) {
             std::fprintf(stderr, "gloopolis: %s\n", error.c_str());

@@ -30,6 +30,9 @@ struct AppOptions {
     int memoryMb = 0;           // 0: ask the system
     bool offline = false;       // pretend there is no internet connection
     bool online = false;        // pretend there is one
+    std::string mode;           // a battle mode: runs one headless battle (classic|eatall|deathmatch)
+    std::string offers = "refuse";  // the button a headless battle presses on every offer
+    std::string summary;        // where a headless battle writes its JSON summary ("-": stdout)
     bool autopilot = false;     // steer the player's slime through the joystick path by a simple policy
     std::string ads = "fill";   // what the simulated ad network answers: fill|nofill|fail|cancel
 

@@ -1,4 +1,4 @@
-// One frame of a city's traffic: ~150 pedestrians on a people grid and ~60 cars on a car grid,
+// One frame of a city's traffic: 150 pedestrians on a people grid and 60 cars on a car grid,
 // built from the real templates, headless. The updater's frame logic (every unit's LogicUpdate,
 // what Nanny does inside a frame) is timed on its own, then the rest of the engine frame the
 // traffic causes: physics picking up ~210 moving colliders and their trigger tests, the cars'
@@ -32,20 +32,27 @@ namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
 
-Road* Grid(const char* name, int nx, int nz, float spacing, bool twoWay, const Vector3& origin) {
+// A grid of nodes `spacing` apart. People: every street once (they walk it both ways). Cars:
+// one-way streets in alternating directions (even rows east, odd rows west, even columns south,
+// odd columns north: with an even number of each, every node has a lane out), as a car graph is
+// authored with a lane per direction: two-way traffic on one line would have every pair of
+// oncoming cars hold each other up.
+Road* Grid(const char* name, int nx, int nz, float spacing, bool oneWayAlternating, const Vector3& origin) {
     auto* road = GameObject::Create(name)->AddComponent<Road>();
     for (int z = 0; z < nz; ++z)
         for (int x = 0; x < nx; ++x)
             road->nodes.push_back(Node{origin + Vector3(spacing * static_cast<float>(x), 0, spacing * static_cast<float>(z)), 1.0f});
-    auto link = [&](int a, int b) {
-        road->edges.emplace_back(a, b);
-        if (twoWay) road->edges.emplace_back(b, a);
-    };
     for (int z = 0; z < nz; ++z)
         for (int x = 0; x < nx; ++x) {
             const int i = z * nx + x;
-            if (x + 1 < nx) link(i, i + 1);
-            if (z + 1 < nz) link(i, i + nx);
+            if (x + 1 < nx) {
+                if (oneWayAlternating && z % 2 == 1) road->edges.emplace_back(i + 1, i);
+                else road->edges.emplace_back(i, i + 1);
+            }
+            if (z + 1 < nz) {
+                if (oneWayAlternating && x % 2 == 0) road->edges.emplace_back(i + nx, i);
+                else road->edges.emplace_back(i, i + nx);
+            }
         }
     return road;
 }
@@ -58,12 +65,12 @@ struct TrafficCity {
     explicit TrafficCity(bool camera) {
         LoadProjectSettings(GLOOPOLIS_SOURCE_DATA_DIR);  // layer names of the templates
         Random::InitState(42);
-        // Sidewalks: a 12 x 12 grid, 10 apart; lanes: 5 x 4 two-way streets, 30 apart (62 lanes).
-        Road* people = Grid("People", 12, 12, 10.0f, false, Vector3(-5, 0, -5));
-        Road* lanes = Grid("Lanes", 5, 4, 30.0f, true, Vector3::zero());
+        // Sidewalks: a 12 x 12 grid, 10 apart; lanes: 6 x 6 one-way streets, 30 apart (60 lanes).
+        Road* people = Grid("People", 12, 12, 10.0f, false, Vector3(20, 0, 20));
+        Road* lanes = Grid("Lanes", 6, 6, 30.0f, true, Vector3::zero());
         for (int i = 0; i < 150; ++i) {
             GameObject* s = GameObject::Create("Spawn");
-            s->transform().SetPosition(Vector3(Random::Range(0.0f, 110.0f), 0, Random::Range(0.0f, 110.0f)));
+            s->transform().SetPosition(Vector3(Random::Range(20.0f, 130.0f), 0, Random::Range(20.0f, 130.0f)));
             s->AddComponent<Zelvo::Traffic::SpawnPoint>();
         }
         auto* users = DataLoader::BuildTemplate(engine, "templates/traffic/RoadUsers", nullptr)
@@ -76,8 +83,8 @@ struct TrafficCity {
         nanny->SetEnabled(false);  // driven by hand below, so its share can be timed apart
         if (camera) {
             GameObject* eye = GameObject::Create("Camera");
-            eye->transform().SetPosition(Vector3(57, 170, -40));
-            eye->transform().LookAt(Vector3(57, 0, 55));
+            eye->transform().SetPosition(Vector3(75, 230, -60));
+            eye->transform().LookAt(Vector3(75, 0, 75));
             eye->AddComponent<Camera>();
         }
     }

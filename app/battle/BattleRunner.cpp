@@ -78,7 +78,11 @@ private:
         }
         if (lastWindow && lastWindow->gameObject().activeInHierarchy()) return;  // still closing
         lastWindow.reset();
-        Zelvo::GameUI::GameUI* ui = engine::FindObjectOfType<Zelvo::GameUI::GameUI>();
+        // The interface is looked up once it exists, not every frame (a city has many objects).
+        if (!ui && engine.time.frameCount >= nextLookup) {
+            ui = engine::FindObjectOfType<Zelvo::GameUI::GameUI>();
+            nextLookup = engine.time.frameCount + 30;
+        }
         if (!ui) return;
         const std::pair<Halvane::UI::SelectionWindow*, const char*> windows[] = {
             {ui->halfTimeWnd, "halfTime"}, {ui->deathWnd, "resurrection"}, {ui->extraTimeWnd, "extraTime"}};
@@ -107,6 +111,8 @@ private:
     bool pressing = false;
     engine::Vector2 at;
     engine::Ref<Halvane::UI::SelectionWindow> lastWindow;
+    engine::Ref<Zelvo::GameUI::GameUI> ui;
+    uint64_t nextLookup = 0;
     std::vector<Answer> answers;
 };
 
@@ -217,7 +223,9 @@ int RunHeadlessBattle(const BattleRunOptions& o) {
         a.quiet = o.quiet;
         a.memoryMb = o.memoryMb;
         a.offline = o.offline;
-        a.online = o.online;
+        // The ad network is simulated on this machine, so a run does not hang on the real
+        // connection: online unless told otherwise (the same seed gives the same battle anywhere).
+        a.online = !o.offline;
         a.ads = o.ads;
         App application(a);
         application.Setup();

@@ -30,8 +30,8 @@ struct BattleRunOptions {
     double dt = 1.0 / 60.0;          // frame time
     bool quiet = false;
     int memoryMb = 0;
-    bool offline = false;
-    bool online = false;
+    bool offline = false;  // act as if there were no connection (the offers' ads are then off)
+    bool online = false;   // the default of a battle run anyway: the ad network is simulated
     // A round that has not ended after this many simulated seconds is a failure.
     double maxSeconds = 1800;
 };

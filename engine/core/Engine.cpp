@@ -196,7 +196,7 @@ void Engine::Destroy(Object* object, float delaySeconds) {
     if (object->destroyRequested) return;
     if (dynamic_cast<Transform*>(object)) throw std::logic_error("a Transform cannot be destroyed on its own");
     object->destroyRequested = true;
-    destroyQueue.push_back(object);
+    destroyQueue.push_back({object->Life(), object});
 }
 
 void Engine::DestroyImmediate(Object* object) {
@@ -432,12 +432,10 @@ void Engine::EndOfFrame() {
     }
     // OnDestroy hooks may ask for more destroys: drain until empty.
     while (!destroyQueue.empty()) {
-        std::vector<Object*> batch;
+        std::vector<QueuedDestroy> batch;
         batch.swap(destroyQueue);
-        std::vector<std::shared_ptr<LifeToken>> lives;
-        for (Object* o : batch) lives.push_back(o->Life());
-        for (size_t i = 0; i < batch.size(); ++i)
-            if (lives[i]->alive) DestroyNow(batch[i]);
+        for (auto& q : batch)
+            if (q.life->alive) DestroyNow(q.object);
     }
     CleanRoutines();
     Compact();
@@ -594,7 +592,7 @@ void Engine::UnloadSceneObjects() {
     for (auto& o : objects)
         if (o && !o->transform().parent() && !o->persistent) roots.push_back(o.get());
     DestroyObjectTrees(roots);
-    std::erase_if(destroyQueue, [](Object* o) { return !o->Life()->alive; });
+    std::erase_if(destroyQueue, [](const QueuedDestroy& q) { return !q.life->alive; });
     CleanRoutines();
     Compact();
 }

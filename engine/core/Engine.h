@@ -163,7 +163,11 @@ private:
         std::shared_ptr<LifeToken> life;
         Object* object;
     };
-    std::vector<Object*> destroyQueue;
+    struct QueuedDestroy {
+        std::shared_ptr<LifeToken> life;  // the object may be freed before the queue is drained
+        Object* object;
+    };
+    std::vector<QueuedDestroy> destroyQueue;
     std::vector<DelayedDestroy> delayedDestroys;
 
     Scene activeScene;

@@ -13,8 +13,8 @@
 //   Scale(1, 1, -1) * inverse(TRS(position, rotation, 1)). projectionMatrix is the GL clip
 //   projection (depth to [-1, 1]). projectionMatrix * worldToCameraMatrix * p divided by w gives
 //   the normalised device point whose x, y map to the viewport as (ndc + 1) / 2, and w equals
-//   the distance in front of the camera. The Z flip also turns our clockwise triangle fronts
-//   into GL's counter-clockwise ones.
+//   the distance in front of the camera. Fronts stay clockwise on screen after the Z flip
+//   (the mirror and the flip cancel), so the GL renderer culls with glFrontFace(GL_CW).
 #include <vector>
 
 #include "engine/core/Component.h"

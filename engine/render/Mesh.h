@@ -2,7 +2,7 @@
 // Triangle meshes: procedural primitives and meshes from data. Positions are in the object's
 // local space; triangles wind clockwise seen from the front (left-handed, like the rest of the
 // engine's maths), so Cross(b - a, c - a) of a triangle (a, b, c) points out of its front face.
-// The GL renderer's view matrix flips Z, which turns these into GL's counter-clockwise fronts.
+// They stay clockwise on screen under the GL renderer's Z-flipped view, hence glFrontFace(GL_CW).
 #include <cstdint>
 #include <memory>
 #include <string>

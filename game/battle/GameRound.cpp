@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 #include "engine/core/Core.h"
 #include "engine/device/Application.h"
@@ -25,6 +26,9 @@ GameRound::~GameRound() = default;
 
 void GameRound::Initialize() {
     if (!isPrepared) engine::Debug::LogError("Need call Prepare first");
+    // Proceeding with what is set; a round without its UI, player or board cannot run at all.
+    if (!gameUI || !player || !Board())
+        throw std::logic_error("Round '" + gameObject().name + "': the battle UI, the player and the board must be set");
     Persistent::PlayerData().eatEnemyAtOnce = 0;
     OnInitialize();
     CountdownStart();

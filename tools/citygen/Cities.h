@@ -15,7 +15,7 @@ struct CityOutput {
     std::string rootName;             // the root object the generator owns ("City", "MenuCity")
     Json root;                        // that root object
     Json navigation, render;          // the scene settings the generator owns
-    Json battleRoot;                  // written only into a new battle scene (null for the menu)
+    std::vector<Json> seedRoots;      // written only into a new scene file (the battle set-up)
     std::vector<sim::Food> foods;     // every food, for the estimate (empty for the menu)
     sim::Traffic traffic;             // the graphs the people and cars among them follow
     std::vector<P2> slimeSpawns;
@@ -29,8 +29,11 @@ CityOutput BuildMainMenu(Catalog& catalog);
 // Shared scene settings: the walkable mesh's build parameters and the look (fog, ambient).
 Json NavigationSettings();
 Json RenderSettings(double fogStart, double fogEnd);
-// The battle entry's object as a new battle scene starts it: the field grid sized to hold the
-// city (half extent `half`) and the updater.
-Json BattleRoot(double half);
+// What a new battle scene starts with besides its city, for the battle code's owners to extend:
+// the entry object "Battle" (the field grid sized to hold the city of half extent `half`, the
+// slime keeper with the city's slime starts, the updater, the entry with the city's roads and
+// road users, the cheats), the battle camera rig and the battle UI. Written only when the scene
+// file does not exist yet; afterwards these roots are someone else's and kept as they are.
+std::vector<Json> BattleSeed(double half, size_t slimeStarts);
 
 }  // namespace citygen

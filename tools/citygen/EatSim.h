@@ -207,8 +207,6 @@ inline Result Simulate(std::vector<Food> foods, const std::vector<Level>& table,
     auto edible = [&](size_t i, double size) { return doneAt[i] < 0 && foods[i].eatenSize <= size; };
 
     while (t < p.timeLimit) {
-        const double size = SizeOfLevel(table, level);
-        const double radius = size * 0.5;
         // Consume what is done.
         for (size_t k = 0; k < pending.size();) {
             const size_t i = static_cast<size_t>(pending[k]);
@@ -238,6 +236,8 @@ inline Result Simulate(std::vector<Food> foods, const std::vector<Level>& table,
             r.finished = true;
             break;
         }
+        const double size = SizeOfLevel(table, level);
+        const double radius = size * 0.5;
         // Start what the slime touches now.
         index.Near(x, z, radius + 30, [&](int fi) {
             const size_t i = static_cast<size_t>(fi);

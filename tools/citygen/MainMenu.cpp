@@ -109,7 +109,7 @@ CityOutput BuildMainMenu(Catalog& catalog) {
     city.Disc("Village", "Green", mat::kGrassDark, kVillageSpot, 30, 0.02);
     city.Disc("Village", "Square", mat::kPlaza, kVillageSpot, 9, 0.03);
     for (const RoadNet::Road& r : net.roads)
-        if (r.path.front().x > 0 || r.path.back().x > 0) city.Strip("Village", "Lane", mat::kDirt, r.path, r.width + 0.6, 0.012);
+        if (r.path.front().x > 0 && r.path.back().x > 0) city.Strip("Village", "Lane", mat::kDirt, r.path, r.width + 0.6, 0.012);
     for (int k = 0; k < 10; ++k) {
         const P2 p = kVillageSpot + Forward(k * 36.0 + 18) * 9.5;
         city.PlaceFood("Village/Green", c.Get(k % 2 ? "village/fence_white" : "plants/bush"), p, k * 36.0 + 108, false);

@@ -225,6 +225,22 @@ CityOutput BuildNewYork(Catalog& catalog) {
     std::map<int, int> placedByTier;
     for (size_t b = 0; b < buildings.size(); ++b)
         if (where[b] >= 0) placedByTier[tiers[b]]++;
+    // A lot the buildings left mostly empty becomes a square: lawns round a pond (nothing to eat,
+    // so the size ladder stays as planned).
+    for (size_t li = 0; li < lots.size(); ++li) {
+        const auto& [lo, hi] = lots[li];
+        int free = 0, all = 0;
+        for (double x = lo.x + 0.5; x < hi.x; x += 1)
+            for (double z = lo.z + 0.5; z < hi.z; z += 1) ++all, free += city.grid.At({x, z}) == Grid::Free ? 1 : 0;
+        if (free < all / 2) continue;
+        const std::string g = groups[li].substr(0, groups[li].rfind('/')) + "/Square";
+        const P2 c = Lerp(lo, hi, 0.5);
+        for (int q = 0; q < 4; ++q) {
+            const P2 corner = Forward(45 + 90.0 * q) * (std::min(hi.x - lo.x, hi.z - lo.z) * 0.3);
+            if (city.grid.IsFree(Footprint{c + corner, 4.5, 4.5, 0})) city.Flat(g, "Lawn", mat::kGrass, c + corner, 8, 8, 0, 0.034);
+        }
+        if (city.grid.IsFree(Footprint{c, 4, 4, 0})) city.Disc(g, "Pond", mat::kWater, c, 7, 0.035);
+    }
 
     CityOutput out;
     out.sceneName = "NewYork";
@@ -232,11 +248,11 @@ CityOutput BuildNewYork(Catalog& catalog) {
     out.root = city.Build();
     out.navigation = NavigationSettings();
     out.render = RenderSettings(90, 260);
-    out.battleRoot = BattleRoot(kHalf);
     out.foods = city.SimFoods();
     AddTrafficToSim(out.foods, graphs, city.HumanSpawns(), true);
     out.traffic = SimTraffic(graphs);
     out.slimeSpawns = city.SlimeSpawns();
+    out.seedRoots = BattleSeed(kHalf, out.slimeSpawns.size());
     char line[200];
     std::snprintf(line, sizeof line,
                   "NewYork: %d objects, %zu foods (%zu people, %d cars), %zu slime starts; car graph %zu nodes, people graph %zu nodes\n",

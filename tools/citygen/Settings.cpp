@@ -18,12 +18,52 @@ Json RenderSettings(double fogStart, double fogEnd) {
                 {"fogEndDistance", Num(fogEnd)}};
 }
 
-Json BattleRoot(double half) {
+std::vector<Json> BattleSeed(double half, size_t slimeStarts) {
     const double chunk = 10;
     const int side = 2 * static_cast<int>(std::ceil(half / chunk));
-    return Json{{s::kName, s::kBattleRoot},
-                {s::kComponents, Json::array({Json{{s::kType, s::kField}, {s::kFieldChunkSize, Num(chunk)}, {s::kFieldSideChunks, side}},
-                                              Json{{s::kType, s::kNanny}}})}};
+    const std::string city = s::kCityRoot;
+    Json spawns = Json::array();
+    for (size_t i = 0; i < slimeStarts; ++i) spawns.push_back(city + "/SpawnPoints/Slime_" + std::to_string(i));
+    auto behaviour = [](double angree, double hunger, double curiosity) {
+        return Json{{"angree", Num(angree)}, {"hunger", Num(hunger)}, {"curiosity", Num(curiosity)}};
+    };
+    Json battle{
+        {s::kName, s::kBattleRoot},
+        {s::kComponents,
+         Json::array({Json{{s::kType, s::kField}, {s::kFieldChunkSize, Num(chunk)}, {s::kFieldSideChunks, side}},
+                      Json{{s::kType, "SlimeKeeper"},
+                           {"slimeProgress", "tables/SlimeProgressPlayer"},
+                           {"slimeProgressEnemy", "tables/SlimeProgressEnemy"},
+                           {"slimeCollection", "tables/SlimeCollection"},
+                           {"field", s::kBattleRoot},
+                           {"spawnPoint", spawns},
+                           {"EnemyCount", 7}},
+                      Json{{s::kType, s::kNanny}},
+                      Json{{s::kType, "EntryPointGame"},
+                           {"carRoad", city + "/Roads/CarRoad"},
+                           {"humenRoad", city + "/Roads/HumanRoad"},
+                           {"roadUsers", city + "/Traffic/RoadUsers"},
+                           {"gameUI", "BattleUI"},
+                           {"enemyBehavior",
+                            Json{{"classic", Json::array({behaviour(0.2, 2, 0.2), behaviour(0.5, 1.5, 0.3), behaviour(0.1, 2.5, 0.5)})},
+                                 {"deathmatch", Json::array({behaviour(1, 2, 0.5), behaviour(0.8, 1.5, 0.2)})}}}},
+                      Json{{s::kType, "Cheats"}}})}};
+    // The battle camera: its rig follows the player; the camera looks down at about 58 degrees.
+    Json camera{{s::kName, "CameraViewPoint"},
+                {s::kComponents, Json::array({Json{{s::kType, "CameraViewPoint"}, {"camera", "CameraViewPoint/Camera"}}})},
+                {s::kChildren,
+                 Json::array({Json{{s::kName, "Camera"},
+                                   {s::kPosition, Vec(0, 12.72, -7.95)},
+                                   {s::kRotation, Vec(58, 0, 0)},
+                                   {s::kComponents,
+                                    Json::array({Json{{s::kType, "Camera"}, {"fieldOfView", 45}},
+                                                 Json{{s::kType, "Rigidbody"}, {"isKinematic", true}, {"useGravity", false}},
+                                                 Json{{s::kType, "CapsuleCollider"}, {"isTrigger", true}, {"direction", 2}},
+                                                 Json{{s::kType, "ClipFood"},
+                                                      {"alphaMaterial", "food_seethrough"},
+                                                      {"standardMaterial", "food"}}})}}})}};
+    Json ui{{s::kName, "BattleUI"}, {s::kTemplate, "ui/battle/BattleUI"}};
+    return {battle, camera, ui};
 }
 
 }  // namespace citygen

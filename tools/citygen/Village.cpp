@@ -271,11 +271,11 @@ CityOutput BuildVillage(Catalog& catalog) {
     out.root = city.Build();
     out.navigation = NavigationSettings();
     out.render = RenderSettings(90, 260);
-    out.battleRoot = BattleRoot(kHalf);
     out.foods = city.SimFoods();
     AddTrafficToSim(out.foods, graphs, city.HumanSpawns(), true);
     out.traffic = SimTraffic(graphs);
     out.slimeSpawns = city.SlimeSpawns();
+    out.seedRoots = BattleSeed(kHalf, out.slimeSpawns.size());
     char line[200];
     std::snprintf(line, sizeof line,
                   "Village: %d objects, %zu foods (%zu people, %d cars), %zu slime starts; car graph %zu nodes, people graph %zu nodes\n",

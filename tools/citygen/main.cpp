@@ -77,7 +77,8 @@ Json MergeScene(const fs::path& file, const CityOutput& city) {
         }
     }
     if (!placed) objects.insert(objects.begin(), city.root);
-    if (fresh && !city.battleRoot.is_null()) objects.push_back(city.battleRoot);
+    if (fresh)
+        for (const Json& seed : city.seedRoots) objects.push_back(seed);
     out[schema::kSceneObjects] = objects;
     // Keys of the scene other than these three are not the generator's: keep them too.
     if (!fresh)

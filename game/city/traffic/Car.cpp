@@ -28,7 +28,7 @@ void Car::SetCurrentPoint(int point) {
 }
 
 void Car::Initialize(Road* graph) {
-    if (!graph) TrafficUnit::Initialize(graph);  // throws
+    if (!graph) throw std::logic_error("Car '" + gameObject().Path() + "': no road to drive on");
     if (!foodCar) throw std::logic_error("Car '" + gameObject().Path() + "': foodCar is not set");
     for (size_t i = 0; i < rayPointsFront.size(); ++i)
         if (!rayPointsFront[i])

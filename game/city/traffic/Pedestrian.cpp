@@ -22,7 +22,7 @@ void Pedestrian::Describe(engine::FieldSet<Pedestrian>& f) {
 }
 
 void Pedestrian::Initialize(Road* graph) {
-    if (!graph) TrafficUnit::Initialize(graph);  // throws
+    if (!graph) throw std::logic_error("Pedestrian '" + gameObject().Path() + "': no road to walk on");
     const std::string where = "Pedestrian '" + gameObject().Path() + "'";
     if (!foodHuman) throw std::logic_error(where + ": foodHuman is not set");
     if (graph->nodes.empty()) throw std::logic_error(where + ": road '" + graph->gameObject().Path() + "' has no nodes");

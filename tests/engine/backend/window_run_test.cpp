@@ -100,8 +100,9 @@ TEST(WindowRun, FrameCapPacesTheFrames) {
     const app::WindowResult r = app::RunWindow(app, w);
     ASSERT_EQ(r.status, 0) << r.message;
     EXPECT_GE(r.wallSeconds, 6.0 / 30.0 - 0.01) << "7 frames at 30 per second take at least 6 intervals";
-    // The engine's time follows the real clock.
-    EXPECT_NEAR(app.Engine().time.unscaledTime, r.wallSeconds, 0.1);
+    // The engine's time follows the real clock (never ahead of it; a slow frame is clamped).
+    EXPECT_GT(app.Engine().time.unscaledTime, 0.0);
+    EXPECT_LE(app.Engine().time.unscaledTime, r.wallSeconds + 0.05);
 }
 
 TEST(WindowRun, NoDisplayIsReportedInsteadOfRun) {

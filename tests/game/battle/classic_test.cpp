@@ -199,6 +199,8 @@ struct HalfTimeCase {
     std::vector<std::string> adEvents;
 };
 
+void PrintTo(const HalfTimeCase& c, std::ostream* os) { *os << c.name; }
+
 class ClassicHalfTime : public ClassicTest, public testing::WithParamInterface<HalfTimeCase> {};
 
 TEST_P(ClassicHalfTime, TheOfferTakenWithEachAdResult) {
@@ -354,6 +356,25 @@ TEST_F(ClassicTest, EveryAnalyticsEventOfARoundWithBothOffersTaken) {
     }
     ASSERT_EQ(got.size(), expected.size());
     for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], expected[i]) << i;
+}
+
+TEST_F(ClassicTest, AHeadStartIsConsumedAtTheStart) {
+    Profile().startBigger = true;
+    Start();
+    EXPECT_EQ(Player()->Level, 2);
+    EXPECT_FALSE(Profile().startBigger);
+    EXPECT_NE(engine::Prefs::GetString(Persistent::key).find("\"startBigger\":false"), std::string::npos) << "saved";
+}
+
+TEST_F(ClassicTest, NoHalfTimeOfferWhileTheResurrectionOfferWaits) {
+    Start();
+    round->timeSpeed = 5;
+    PlayTo(43);
+    EatPlayer();
+    RunUntil([] { return false; }, 8);
+    EXPECT_TRUE(Open(UI()->deathWnd));
+    EXPECT_FALSE(Open(UI()->halfTimeWnd));
+    EXPECT_LT(round->timeCounter->CurTime(), 45.0f);
 }
 
 }  // namespace

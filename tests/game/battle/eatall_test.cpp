@@ -73,6 +73,8 @@ struct ShareCase {
     int currency;
 };
 
+void PrintTo(const ShareCase& c, std::ostream* os) { *os << c.eaten << " of 4 houses"; }
+
 class EatAllOutOfTime : public EatAllTest, public testing::WithParamInterface<ShareCase> {};
 
 TEST_P(EatAllOutOfTime, IsALossPaidByTheTierOfTheShare) {

@@ -33,6 +33,8 @@ struct ModeCase {
     int repaired;
 };
 
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << "stored mode " << c.stored; }
+
 class EntryMode : public EntryTest, public testing::WithParamInterface<ModeCase> {};
 
 TEST_P(EntryMode, TheStoredModeRepairedStartsItsRoundAndIsSaved) {

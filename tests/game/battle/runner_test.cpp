@@ -5,8 +5,6 @@
 
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <cstdlib>
-#include <iostream>
 #include <sstream>
 
 #include "app/battle/BattleRunner.h"
@@ -68,7 +66,6 @@ protected:
 TEST_F(RunnerTest, AClassicRoundRunsToItsEndAndWritesTheSummary) {
     ASSERT_EQ(app::RunHeadlessBattle(Options("classic", "refuse", "nofill")), 0);
     const nlohmann::json s = Summary();
-    if (std::getenv("SHOW_SUMMARY")) std::cout << s.dump(1) << std::endl;
     for (const char* key : {"mode", "scene", "seed", "won", "reason", "player", "slimes", "eatenShare", "frames",
                             "simSeconds", "wallSeconds"})
         EXPECT_TRUE(s.contains(key)) << key;
@@ -120,5 +117,58 @@ TEST_F(RunnerTest, BadOptionsAreRefused) {
     o.scene = "Atlantis";
     EXPECT_EQ(app::RunHeadlessBattle(o), 2);
 }
+
+struct CityRun {
+    const char* scene;
+    const char* mode;
+    const char* offers;
+    const char* ads;
+    size_t slimes;
+};
+
+void PrintTo(const CityRun& c, std::ostream* os) { *os << c.scene << " " << c.mode; }
+
+class RunnerCity : public RunnerTest, public testing::WithParamInterface<CityRun> {};
+
+// The generated cities, whole rounds with the autopilot: the round ends, the board is complete
+// and in order, the player is paid what the profile received, and the finish is reported once.
+TEST_P(RunnerCity, ARoundInTheCityRunsToItsEnd) {
+    const CityRun& c = GetParam();
+    auto o = Options(c.mode, c.offers, c.ads);
+    o.scene = c.scene;
+    ASSERT_EQ(app::RunHeadlessBattle(o), 0);
+    const nlohmann::json s = Summary();
+    EXPECT_EQ(s["scene"], c.scene);
+    ASSERT_EQ(s["slimes"].size(), c.slimes);
+    int previous = -1, players = 0;
+    for (const auto& slime : s["slimes"]) {
+        EXPECT_GE(slime["place"].get<int>(), previous);
+        previous = slime["place"];
+        if (slime["nickname"] == s["player"]["nickname"]) ++players;
+    }
+    EXPECT_GE(players, 1);
+    const PlayerData& profile = Persistent::PlayerData();
+    EXPECT_EQ(profile.playLevelCount, 1);
+    EXPECT_EQ(profile.currency, s["player"]["earnedCurrency"].get<int>());
+    EXPECT_EQ(profile.gamesPlayed, 1);
+    const auto finish = Analytics("level_finish");
+    ASSERT_EQ(finish.size(), 1u);
+    EXPECT_EQ(finish[0]["params"]["level_name"], c.scene);
+    EXPECT_EQ(finish[0]["params"]["result"], s["won"].get<bool>() ? "win" : "lose");
+    for (const auto& answer : s["offers"]) {
+        const bool ok = answer["button"] == "ok";
+        // With ads filled an accepted offer presses the confirm button; without, it cannot.
+        if (std::string(c.ads) == "nofill") EXPECT_FALSE(ok);
+        else EXPECT_EQ(ok, std::string(c.offers) == "accept");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cities, RunnerCity,
+                         testing::Values(CityRun{"NewYork", "classic", "accept", "fill", 8},
+                                         CityRun{"Village", "deathmatch", "accept", "nofill", 8},
+                                         CityRun{"NewYork", "eatall", "accept", "cancel", 1}),
+                         [](const testing::TestParamInfo<CityRun>& info) {
+                             return std::string(info.param.scene) + "_" + info.param.mode;
+                         });
 
 }  // namespace

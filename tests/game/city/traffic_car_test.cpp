@@ -283,7 +283,8 @@ TEST_F(CarTraffic, TwoCarsHeadOnBreakFreeAndDriveOn) {
 }
 
 TEST_F(CarTraffic, OnAGridNoCarIsHeldLongerThanTheBreakFreeRuleAndAllStayOnTheRoad) {
-    // A 4 x 4 grid of two-way streets, 25 units apart: 48 cars.
+    // A 4 x 4 grid of two-way streets, 25 units apart, both directions on one line: 48 cars, and
+    // every pair of oncoming cars holds each other up head-on, the hardest case for breaking free.
     const int n = 4;
     std::vector<Vector3> nodes;
     std::vector<std::pair<int, int>> edges;
@@ -332,7 +333,6 @@ TEST_F(CarTraffic, OnAGridNoCarIsHeldLongerThanTheBreakFreeRuleAndAllStayOnTheRo
     }
     EXPECT_LE(longest, 3.0 + 7 * kDt);
     EXPECT_LT(farthest, 4.0) << "a car left the streets";
-    RecordProperty("farthest_from_street", std::to_string(farthest));
     // Dense traffic is stop-and-go, but nobody is stuck for good.
     size_t moved = 0;
     for (Car* car : traffic.Cars()) moved += car->pointsPassed.size() >= 3 ? 1 : 0;

@@ -23,6 +23,7 @@
 #include "game/city/traffic/RoadTraffic.h"
 #include "game/city/traffic/RoadUsers.h"
 #include "game/city/traffic/SpawnPoint.h"
+#include "game/city/traffic/TrafficUnit.h"
 #include "tests/support/Fixtures.h"
 
 using engine::Vector3;
@@ -159,6 +160,49 @@ TEST_F(PedestrianTraffic, OnScreenItWalksWithItsBobAndStopsAnimatingWhenItLeaves
     Frames(3, kDt);
     EXPECT_FALSE(p->renderer->isVisible());
     EXPECT_FALSE(p->animator->enabled());
+}
+
+// A unit that counts what the updater asks of it.
+class CountingUnit : public Zelvo::Traffic::TrafficUnit {
+public:
+    int updates = 0, fixedUpdates = 0;
+    void LogicUpdate() override { ++updates; }
+    void LogicFixedUpdate() override { ++fixedUpdates; }
+};
+
+TEST_F(PedestrianTraffic, TheUpdaterDrivesTheUnitsItCollectedWhileTheyAreActive) {
+    auto make = [](const char* name) { return engine::GameObject::Create(name)->AddComponent<CountingUnit>(); };
+    CountingUnit* walker = make("Walker");
+    CountingUnit* parked = make("Parked");
+    parked->gameObject().SetActive(false);
+    engine::GameObject* group = engine::GameObject::Create("Group");
+    CountingUnit* child = make("Child");
+    child->transform().SetParent(&group->transform());
+    StartNanny();
+    CountingUnit* late = make("Late");
+    EXPECT_EQ(nanny->UnitCount(), 2u) << "the active units present at initialisation";
+
+    Frames(3, 0.02);  // one physics step per frame
+    EXPECT_EQ(walker->updates, 3);
+    EXPECT_EQ(walker->fixedUpdates, 3);
+    EXPECT_EQ(child->updates, 3);
+    EXPECT_EQ(late->updates, 0) << "created after the updater collected its units";
+    parked->gameObject().SetActive(true);
+    Frames(1, 0.02);
+    EXPECT_EQ(parked->updates, 0) << "inactive at initialisation: never collected";
+
+    group->SetActive(false);  // a parent going inactive takes the unit out of play
+    walker->gameObject().SetActive(false);
+    Frames(2, 0.02);
+    EXPECT_EQ(walker->updates, 4);
+    EXPECT_EQ(walker->fixedUpdates, 4);
+    EXPECT_EQ(child->updates, 4);
+    walker->gameObject().SetActive(true);
+    group->SetActive(true);
+    Frames(2, 0.02);
+    EXPECT_EQ(walker->updates, 6);
+    EXPECT_EQ(child->updates, 6);
+    EXPECT_EQ(child->fixedUpdates, 6);
 }
 
 TEST_F(PedestrianTraffic, TrafficIsMadeAtTheHumanSpawnPointsFromTheRoadUsers) {

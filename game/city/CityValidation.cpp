@@ -1,0 +1,270 @@
+// Checks of the city scenes, run by the data validator (engine/data/Validation.h) on every build:
+//
+// - battle cities ("scenes/NewYork", "scenes/Village"): every road graph connected; the car
+//   graph (the battle entry's carRoad, else the road on "CarRoad") with an outgoing link at every
+//   node and every node reachable along the lanes from every other; at least 8 slime starts (the
+//   slime keeper's spawn points) and every slime start and pedestrian start on the walkable mesh;
+//   a Field, and every food object (an active object on the food layer with a mesh, as the food
+//   court sees them) inside its border and on the walkable floor (the food court skips food more
+//   than 0.2 off it);
+// - the menu city ("scenes/MainMenu"): its people graph connected and every pedestrian start on
+//   the walkable mesh.
+//
+// The scene is built the way the game loads it (objects, templates, references), with the walkable
+// mesh made from its Ground meshes; nothing runs (no Start, no frame). The first problem found is
+// reported as one line naming the file and the JSON path of the object at fault, with the number
+// of further problems.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <queue>
+#include <string>
+#include <vector>
+
+#include "engine/core/Core.h"
+#include "engine/core/Debug.h"
+#include "engine/data/DataError.h"
+#include "engine/data/SceneLoader.h"
+#include "engine/data/Validation.h"
+#include "engine/navigation/NavMesh.h"
+#include "engine/render/MeshFilter.h"
+#include "game/battle/EntryPointGame.h"
+#include "game/battle/SlimeKeeper.h"
+#include "game/city/Field.h"
+#include "game/city/road/Road.h"
+#include "game/city/traffic/SpawnPoint.h"
+
+namespace {
+
+constexpr int kFoodLayer = 8;
+constexpr int kMinSlimeStarts = 8;
+// How far a start may lie from the walkable surface (the surface sits up to a cell above the floor).
+constexpr float kOnMesh = 0.5f;
+// The food court's own rule: (x, 0, z) within 0.2 of the walkable surface.
+constexpr float kFoodOnMesh = 0.2f;
+
+struct Problem {
+    std::string jsonPath;
+    std::string message;
+};
+
+// Scene object paths ("City/Roads/CarRoad") to the JSON paths of their nodes in the scene file.
+class JsonPaths {
+public:
+    explicit JsonPaths(const engine::Json& document) {
+        auto objects = document.find("objects");
+        if (objects == document.end() || !objects->is_array()) return;
+        for (size_t i = 0; i < objects->size(); ++i) Walk((*objects)[i], "", "/objects/" + std::to_string(i));
+    }
+    // The JSON path of the object, or of its nearest ancestor written in the scene file (objects
+    // inside a template instance live in the template's file).
+    std::string Of(const engine::GameObject& o) const {
+        for (const engine::Transform* t = &o.transform(); t; t = t->parent()) {
+            auto it = paths.find(t->gameObject().Path());
+            if (it != paths.end()) return it->second;
+        }
+        return "/objects";
+    }
+    std::string OfComponent(const engine::GameObject& o, const std::string& type) const {
+        auto it = componentPaths.find(o.Path() + "#" + type);
+        return it != componentPaths.end() ? it->second : Of(o);
+    }
+
+private:
+    void Walk(const engine::Json& node, const std::string& parent, const std::string& jsonPath) {
+        if (!node.is_object()) return;
+        std::string name = "GameObject";
+        if (auto n = node.find("name"); n != node.end() && n->is_string()) name = n->get<std::string>();
+        else if (auto t = node.find("template"); t != node.end() && t->is_string()) name.clear();  // named by its template
+        const std::string path = parent.empty() ? name : parent + "/" + name;
+        if (!name.empty()) paths.emplace(path, jsonPath);
+        if (auto c = node.find("components"); c != node.end() && c->is_array())
+            for (size_t i = 0; i < c->size(); ++i)
+                if (auto type = (*c)[i].find("type"); type != (*c)[i].end() && type->is_string())
+                    componentPaths.emplace(path + "#" + type->get<std::string>(), jsonPath + "/components/" + std::to_string(i));
+        if (auto ch = node.find("children"); ch != node.end() && ch->is_array())
+            for (size_t i = 0; i < ch->size(); ++i) Walk((*ch)[i], path, jsonPath + "/children/" + std::to_string(i));
+    }
+
+    std::map<std::string, std::string> paths;
+    std::map<std::string, std::string> componentPaths;
+};
+
+std::string Where(const engine::Vector3& p) {
+    char text[80];
+    std::snprintf(text, sizeof text, "(%.2f, %.2f, %.2f)", static_cast<double>(p.x), static_cast<double>(p.y),
+                  static_cast<double>(p.z));
+    return text;
+}
+
+// Nodes reachable from `start` along `next`.
+std::vector<char> Reach(const std::vector<std::vector<int>>& next, int start) {
+    std::vector<char> seen(next.size(), 0);
+    std::queue<int> open;
+    seen[static_cast<size_t>(start)] = 1;
+    open.push(start);
+    while (!open.empty()) {
+        int n = open.front();
+        open.pop();
+        for (int m : next[static_cast<size_t>(n)])
+            if (!seen[static_cast<size_t>(m)]) seen[static_cast<size_t>(m)] = 1, open.push(m);
+    }
+    return seen;
+}
+
+void CheckRoad(const Road& road, bool cars, const JsonPaths& paths, std::vector<Problem>& out) {
+    const std::string where = paths.OfComponent(road.gameObject(), "Road");
+    const std::string name = "road '" + road.gameObject().Path() + "'";
+    const size_t n = road.nodes.size();
+    if (n == 0) {
+        out.push_back({where + "/nodes", name + " has no nodes"});
+        return;
+    }
+    std::vector<std::vector<int>> both(n), forward(n), backward(n);
+    for (const Edge& e : road.edges) {
+        if (e.node1 < 0 || e.node2 < 0 || static_cast<size_t>(e.node1) >= n || static_cast<size_t>(e.node2) >= n) continue;
+        both[static_cast<size_t>(e.node1)].push_back(e.node2);
+        both[static_cast<size_t>(e.node2)].push_back(e.node1);
+        forward[static_cast<size_t>(e.node1)].push_back(e.node2);
+        backward[static_cast<size_t>(e.node2)].push_back(e.node1);
+    }
+    const std::vector<char> linked = Reach(both, 0);
+    for (size_t i = 0; i < n; ++i)
+        if (!linked[i])
+            out.push_back({where + "/nodes/" + std::to_string(i),
+                           "node " + std::to_string(i) + " of " + name + " is not connected to node 0 (the graph falls apart)"});
+    if (!cars) return;
+    for (size_t i = 0; i < n; ++i)
+        if (forward[i].empty())
+            out.push_back({where + "/nodes/" + std::to_string(i), "node " + std::to_string(i) + " of car " + name +
+                                                                       " has no outgoing link: a car arriving there has nowhere to go"});
+    const std::vector<char> from0 = Reach(forward, 0), to0 = Reach(backward, 0);
+    for (size_t i = 0; i < n; ++i) {
+        if (!linked[i] || forward[i].empty()) continue;  // reported above
+        if (!from0[i])
+            out.push_back({where + "/nodes/" + std::to_string(i),
+                           "node " + std::to_string(i) + " of car " + name + " cannot be reached along the lanes from node 0"});
+        else if (!to0[i])
+            out.push_back({where + "/nodes/" + std::to_string(i),
+                           "from node " + std::to_string(i) + " of car " + name + " no lane leads back to node 0"});
+    }
+}
+
+void CheckOnMesh(const engine::GameObject& o, const std::string& what, const JsonPaths& paths, std::vector<Problem>& out) {
+    const engine::Vector3 p = o.transform().position();
+    engine::NavMeshHit hit;
+    if (engine::NavMesh::SamplePosition(p, hit, kOnMesh)) return;
+    std::string detail = "there is no walkable floor near it";
+    if (engine::NavMesh::SamplePosition(p, hit, 1000.0f)) {
+        char text[64];
+        std::snprintf(text, sizeof text, "the walkable floor is %.2f away", static_cast<double>(hit.distance));
+        detail = text;
+    }
+    out.push_back({paths.Of(o), what + " '" + o.Path() + "' at " + Where(p) + " is not on the walkable mesh: " + detail});
+}
+
+// Loads the scene file into `engine` with its walkable mesh built.
+void Load(engine::Engine& engine, const std::string& file) {
+    engine::DataLoader::InstallSceneResolver(engine);
+    engine::NavMesh::Install(engine);
+    const bool echo = engine::Debug::EchoToStderr();
+    engine::Debug::SetEchoToStderr(false);
+    try {
+        engine.LoadSceneNow(file);
+    } catch (...) {
+        engine::Debug::SetEchoToStderr(echo);
+        throw;
+    }
+    engine::Debug::SetEchoToStderr(echo);
+}
+
+void Report(const std::string& file, const std::vector<Problem>& problems) {
+    if (problems.empty()) return;
+    std::string message = problems.front().message;
+    if (problems.size() > 1) message += " (and " + std::to_string(problems.size() - 1) + " more problems)";
+    throw engine::DataError(file, problems.front().jsonPath, message);
+}
+
+void CheckPedestrianStarts(const JsonPaths& paths, std::vector<Problem>& out) {
+    for (auto* s : engine::FindObjectsOfType<Zelvo::Traffic::SpawnPoint>())
+        if (s->type == Zelvo::Traffic::SpawnPoint::SpawnType::Human) CheckOnMesh(s->gameObject(), "pedestrian start", paths, out);
+}
+
+void CheckBattleCity(const std::string& file, const engine::Json& document) {
+    engine::Engine engine;
+    Load(engine, file);
+    const JsonPaths paths(document);
+    std::vector<Problem> problems;
+
+    // ---- road graphs
+    Road* carRoad = nullptr;
+    if (auto* entry = engine::FindObjectOfType<EntryPointGame>()) carRoad = entry->carRoad;
+    std::vector<Road*> roads = engine::FindObjectsOfType<Road>();
+    if (!carRoad)
+        for (Road* r : roads)
+            if (r->gameObject().name == "CarRoad") carRoad = r;
+    if (!carRoad) problems.push_back({"/objects", "no car road: the battle entry's carRoad is not set and no object 'CarRoad' has a Road"});
+    for (Road* r : roads) CheckRoad(*r, r == carRoad, paths, problems);
+
+    // ---- starts
+    auto* keeper = engine::FindObjectOfType<SlimeKeeper>();
+    if (!keeper) {
+        problems.push_back({"/objects", "no SlimeKeeper: the battle has no slime starts"});
+    } else {
+        const std::string at = paths.OfComponent(keeper->gameObject(), "SlimeKeeper") + "/spawnPoint";
+        if (keeper->spawnPoint.size() < static_cast<size_t>(kMinSlimeStarts))
+            problems.push_back({at, "the slime keeper has " + std::to_string(keeper->spawnPoint.size()) +
+                                        " slime starts; a battle city needs at least " + std::to_string(kMinSlimeStarts)});
+        for (size_t i = 0; i < keeper->spawnPoint.size(); ++i) {
+            if (!keeper->spawnPoint[i]) {
+                problems.push_back({at + "/" + std::to_string(i), "slime start " + std::to_string(i) + " is not set"});
+                continue;
+            }
+            CheckOnMesh(keeper->spawnPoint[i]->gameObject(), "slime start", paths, problems);
+        }
+    }
+    CheckPedestrianStarts(paths, problems);
+
+    // ---- food inside the field
+    auto* field = engine::FindObjectOfType<Field>();
+    if (!field) {
+        problems.push_back({"/objects", "no Field: the battle has no battlefield grid"});
+    } else {
+        const float half = field->chunkSize * static_cast<float>(field->sideChunks) * 0.5f;
+        char border[64];
+        std::snprintf(border, sizeof border, "%.1f .. %.1f", static_cast<double>(-half), static_cast<double>(half));
+        for (engine::GameObject* o : engine.AllObjects()) {
+            if (!o->activeInHierarchy() || o->layer != kFoodLayer) continue;
+            const auto* filter = o->GetComponent<engine::MeshFilter>();
+            if (!filter || !filter->mesh) continue;
+            const engine::Vector3 p = o->transform().position();
+            if (p.x < -half || p.x > half || p.z < -half || p.z > half) {
+                problems.push_back({paths.Of(*o), "food '" + o->Path() + "' at " + Where(p) + " lies outside the field (" + border +
+                                                      " on x and z): it would be in no chunk"});
+                continue;
+            }
+            engine::NavMeshHit hit;
+            if (!engine::NavMesh::SamplePosition(engine::Vector3(p.x, 0, p.z), hit, kFoodOnMesh))
+                problems.push_back({paths.Of(*o), "food '" + o->Path() + "' at " + Where(p) +
+                                                      " is not on the walkable floor: the food court would not make it food"});
+        }
+    }
+    Report(file, problems);
+}
+
+void CheckMenuCity(const std::string& file, const engine::Json& document) {
+    engine::Engine engine;
+    Load(engine, file);
+    const JsonPaths paths(document);
+    std::vector<Problem> problems;
+    for (Road* r : engine::FindObjectsOfType<Road>()) CheckRoad(*r, false, paths, problems);
+    CheckPedestrianStarts(paths, problems);
+    Report(file, problems);
+}
+
+const bool registered = engine::RegisterValidator("scenes/NewYork", CheckBattleCity) &&
+                        engine::RegisterValidator("scenes/Village", CheckBattleCity) &&
+                        engine::RegisterValidator("scenes/MainMenu", CheckMenuCity);
+
+}  // namespace
