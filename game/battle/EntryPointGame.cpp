@@ -93,18 +93,23 @@ void EntryPointGame::StartRound() {
     }
 }
 
-void EntryPointGame::StartClassicRound() {
-    engine::GameObject* holder = engine::GameObject::Create("ClassicRound");
-    auto* classic = holder->AddComponent<ClassicRound>();
-    auto* board = holder->AddComponent<ClassicLeaderboard>();
-    round = classic;
-    leaderboard = board;
+// The player and the bots, wired to the markers and the board; shared by the modes with bots.
+void EntryPointGame::CreateSlimesWithBots() {
     if (!enemyBehavior) Broken("enemyBehavior is not set");
     slimeKeeper->behaviorGiver = std::make_shared<ClassicEnemyBehaviour>(enemyBehavior);
     slimeKeeper->EnemyCreated.Add(MarkerViewer(), &Zelvo::GameUI::EnemyMarkerViewer::OnEnemyCreate);
     slimeKeeper->SlimeCreated.Add(leaderboard, &SlimeSorting::AddSlime);
     slimeKeeper->CreateAll();
     gameUI->Initialize(slimeKeeper->Player());
+}
+
+void EntryPointGame::StartClassicRound() {
+    engine::GameObject* holder = engine::GameObject::Create("ClassicRound");
+    auto* classic = holder->AddComponent<ClassicRound>();
+    auto* board = holder->AddComponent<ClassicLeaderboard>();
+    round = classic;
+    leaderboard = board;
+    CreateSlimesWithBots();
     if (!gameUI->ClassicPlayScreen()) Broken("the battle UI has no Classic play screen");
     board->BoardChanged.Add(gameUI->ClassicPlayScreen(), &Zelvo::GameUI::ClassicPlayScreen::UpdateLeaderboard);
     classic->Prepare(*gameUI, *slimeKeeper->Player(), *board);
@@ -135,13 +140,8 @@ void EntryPointGame::StartDeathMatch() {
     auto* deadpool = holder->AddComponent<Deadpool>();
     round = deathMatch;
     leaderboard = deadpool;
-    if (!enemyBehavior) Broken("enemyBehavior is not set");
     // The bots of this mode draw from the same behaviour set as in Classic.
-    slimeKeeper->behaviorGiver = std::make_shared<ClassicEnemyBehaviour>(enemyBehavior);
-    slimeKeeper->EnemyCreated.Add(MarkerViewer(), &Zelvo::GameUI::EnemyMarkerViewer::OnEnemyCreate);
-    slimeKeeper->SlimeCreated.Add(leaderboard, &SlimeSorting::AddSlime);
-    slimeKeeper->CreateAll();
-    gameUI->Initialize(slimeKeeper->Player());
+    CreateSlimesWithBots();
     if (!gameUI->DeathMatchPlayScreen()) Broken("the battle UI has no Deathmatch play screen");
     deadpool->BoardChanged.Add(gameUI->DeathMatchPlayScreen(), &Zelvo::GameUI::DeathMatchPlayScreen::UpdateLeaderboard);
     deathMatch->Prepare(*gameUI, *slimeKeeper->Player(), *deadpool);

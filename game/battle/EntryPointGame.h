@@ -58,6 +58,7 @@ public:
     static void AdaptPerfomance();
     void CreateBattleField();
     void StartRound();
+    void CreateSlimesWithBots();
     void StartClassicRound();
     void StartEatAllRound();
     void StartDeathMatch();

@@ -214,10 +214,10 @@ void main() {
     // Jelly: light wraps around the body, a tight glossy highlight and a rim light.
     float wrap = clamp((dot(n, l) + 0.45) / 1.45, 0.0, 1.0);
     vec3 h = normalize(l + v);
-    float spec = pow(max(dot(n, h), 0.0), 60.0) * 0.9;
+    float specular = pow(max(dot(n, h), 0.0), 60.0) * 0.9;
     float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0);
     vec3 color = albedo * Shoulder(ambient + u_LightColor * wrap * mix(0.55, 1.0, shadow))
-               + u_LightColor * spec * shadow + u_RimColor.rgb * (u_RimColor.a * rim);
+               + u_LightColor * specular * shadow + u_RimColor.rgb * (u_RimColor.a * rim);
 #else
     float ndl = max(dot(n, l), 0.0);
     vec3 color = albedo * Shoulder(ambient + u_LightColor * ndl * shadow);
