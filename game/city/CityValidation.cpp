@@ -75,14 +75,17 @@ private:
     void Walk(const engine::Json& node, const std::string& parent, const std::string& jsonPath) {
         if (!node.is_object()) return;
         std::string name = "GameObject";
-        if (auto n = node.find("name"); n != node.end() && n->is_string()) name = n->get<std::string>();
-        else if (auto t = node.find("template"); t != node.end() && t->is_string()) name.clear();  // named by its template
+        if (auto n = node.find("name"); n != node.end() && n->is_string())
+            name = n->get<std::string>();
+        else if (auto t = node.find("template"); t != node.end() && t->is_string())
+            name.clear();  // named by its template
         const std::string path = parent.empty() ? name : parent + "/" + name;
         if (!name.empty()) paths.emplace(path, jsonPath);
         if (auto c = node.find("components"); c != node.end() && c->is_array())
             for (size_t i = 0; i < c->size(); ++i)
                 if (auto type = (*c)[i].find("type"); type != (*c)[i].end() && type->is_string())
-                    componentPaths.emplace(path + "#" + type->get<std::string>(), jsonPath + "/components/" + std::to_string(i));
+                    componentPaths.emplace(path + "#" + type->get<std::string>(),
+                                           jsonPath + "/components/" + std::to_string(i));
         if (auto ch = node.find("children"); ch != node.end() && ch->is_array())
             for (size_t i = 0; i < ch->size(); ++i) Walk((*ch)[i], path, jsonPath + "/children/" + std::to_string(i));
     }
@@ -123,7 +126,8 @@ void CheckRoad(const Road& road, bool cars, const JsonPaths& paths, std::vector<
     }
     std::vector<std::vector<int>> both(n), forward(n), backward(n);
     for (const Edge& e : road.edges) {
-        if (e.node1 < 0 || e.node2 < 0 || static_cast<size_t>(e.node1) >= n || static_cast<size_t>(e.node2) >= n) continue;
+        if (e.node1 < 0 || e.node2 < 0 || static_cast<size_t>(e.node1) >= n || static_cast<size_t>(e.node2) >= n)
+            continue;
         both[static_cast<size_t>(e.node1)].push_back(e.node2);
         both[static_cast<size_t>(e.node2)].push_back(e.node1);
         forward[static_cast<size_t>(e.node1)].push_back(e.node2);
@@ -132,26 +136,30 @@ void CheckRoad(const Road& road, bool cars, const JsonPaths& paths, std::vector<
     const std::vector<char> linked = Reach(both, 0);
     for (size_t i = 0; i < n; ++i)
         if (!linked[i])
-            out.push_back({where + "/nodes/" + std::to_string(i),
-                           "node " + std::to_string(i) + " of " + name + " is not connected to node 0 (the graph falls apart)"});
+            out.push_back(
+                {where + "/nodes/" + std::to_string(i),
+                 "node " + std::to_string(i) + " of " + name + " is not connected to node 0 (the graph falls apart)"});
     if (!cars) return;
     for (size_t i = 0; i < n; ++i)
         if (forward[i].empty())
-            out.push_back({where + "/nodes/" + std::to_string(i), "node " + std::to_string(i) + " of car " + name +
-                                                                       " has no outgoing link: a car arriving there has nowhere to go"});
+            out.push_back({where + "/nodes/" + std::to_string(i),
+                           "node " + std::to_string(i) + " of car " + name +
+                               " has no outgoing link: a car arriving there has nowhere to go"});
     const std::vector<char> from0 = Reach(forward, 0), to0 = Reach(backward, 0);
     for (size_t i = 0; i < n; ++i) {
         if (!linked[i] || forward[i].empty()) continue;  // reported above
         if (!from0[i])
-            out.push_back({where + "/nodes/" + std::to_string(i),
-                           "node " + std::to_string(i) + " of car " + name + " cannot be reached along the lanes from node 0"});
+            out.push_back(
+                {where + "/nodes/" + std::to_string(i),
+                 "node " + std::to_string(i) + " of car " + name + " cannot be reached along the lanes from node 0"});
         else if (!to0[i])
             out.push_back({where + "/nodes/" + std::to_string(i),
                            "from node " + std::to_string(i) + " of car " + name + " no lane leads back to node 0"});
     }
 }
 
-void CheckOnMesh(const engine::GameObject& o, const std::string& what, const JsonPaths& paths, std::vector<Problem>& out) {
+void CheckOnMesh(const engine::GameObject& o, const std::string& what, const JsonPaths& paths,
+                 std::vector<Problem>& out) {
     const engine::Vector3 p = o.transform().position();
     engine::NavMeshHit hit;
     if (engine::NavMesh::SamplePosition(p, hit, kOnMesh)) return;
@@ -161,7 +169,8 @@ void CheckOnMesh(const engine::GameObject& o, const std::string& what, const Jso
         std::snprintf(text, sizeof text, "the walkable floor is %.2f away", static_cast<double>(hit.distance));
         detail = text;
     }
-    out.push_back({paths.Of(o), what + " '" + o.Path() + "' at " + Where(p) + " is not on the walkable mesh: " + detail});
+    out.push_back(
+        {paths.Of(o), what + " '" + o.Path() + "' at " + Where(p) + " is not on the walkable mesh: " + detail});
 }
 
 // Loads the scene file into `engine` with its walkable mesh built.
@@ -188,7 +197,8 @@ void Report(const std::string& file, const std::vector<Problem>& problems) {
 
 void CheckPedestrianStarts(const JsonPaths& paths, std::vector<Problem>& out) {
     for (auto* s : engine::FindObjectsOfType<Zelvo::Traffic::SpawnPoint>())
-        if (s->type == Zelvo::Traffic::SpawnPoint::SpawnType::Human) CheckOnMesh(s->gameObject(), "pedestrian start", paths, out);
+        if (s->type == Zelvo::Traffic::SpawnPoint::SpawnType::Human)
+            CheckOnMesh(s->gameObject(), "pedestrian start", paths, out);
 }
 
 void CheckBattleCity(const std::string& file, const engine::Json& document) {
@@ -204,7 +214,9 @@ void CheckBattleCity(const std::string& file, const engine::Json& document) {
     if (!carRoad)
         for (Road* r : roads)
             if (r->gameObject().name == "CarRoad") carRoad = r;
-    if (!carRoad) problems.push_back({"/objects", "no car road: the battle entry's carRoad is not set and no object 'CarRoad' has a Road"});
+    if (!carRoad)
+        problems.push_back(
+            {"/objects", "no car road: the battle entry's carRoad is not set and no object 'CarRoad' has a Road"});
     for (Road* r : roads) CheckRoad(*r, r == carRoad, paths, problems);
 
     // ---- starts
@@ -215,7 +227,8 @@ void CheckBattleCity(const std::string& file, const engine::Json& document) {
         const std::string at = paths.OfComponent(keeper->gameObject(), "SlimeKeeper") + "/spawnPoint";
         if (keeper->spawnPoint.size() < static_cast<size_t>(kMinSlimeStarts))
             problems.push_back({at, "the slime keeper has " + std::to_string(keeper->spawnPoint.size()) +
-                                        " slime starts; a battle city needs at least " + std::to_string(kMinSlimeStarts)});
+                                        " slime starts; a battle city needs at least " +
+                                        std::to_string(kMinSlimeStarts)});
         for (size_t i = 0; i < keeper->spawnPoint.size(); ++i) {
             if (!keeper->spawnPoint[i]) {
                 problems.push_back({at + "/" + std::to_string(i), "slime start " + std::to_string(i) + " is not set"});
@@ -240,14 +253,16 @@ void CheckBattleCity(const std::string& file, const engine::Json& document) {
             if (!filter || !filter->mesh) continue;
             const engine::Vector3 p = o->transform().position();
             if (p.x < -half || p.x > half || p.z < -half || p.z > half) {
-                problems.push_back({paths.Of(*o), "food '" + o->Path() + "' at " + Where(p) + " lies outside the field (" + border +
+                problems.push_back({paths.Of(*o), "food '" + o->Path() + "' at " + Where(p) +
+                                                      " lies outside the field (" + border +
                                                       " on x and z): it would be in no chunk"});
                 continue;
             }
             engine::NavMeshHit hit;
             if (!engine::NavMesh::SamplePosition(engine::Vector3(p.x, 0, p.z), hit, kFoodOnMesh))
-                problems.push_back({paths.Of(*o), "food '" + o->Path() + "' at " + Where(p) +
-                                                      " is not on the walkable floor: the food court would not make it food"});
+                problems.push_back(
+                    {paths.Of(*o), "food '" + o->Path() + "' at " + Where(p) +
+                                       " is not on the walkable floor: the food court would not make it food"});
         }
     }
     Report(file, problems);

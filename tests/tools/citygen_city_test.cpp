@@ -58,6 +58,7 @@ protected:
     std::vector<engine::Vector3> starts;
     sim::Traffic traffic;
     float allPoint = 0;
+    FoodCourt* court = nullptr;
 
     // Loads the city, creates its traffic and sets up its food court, as the battle entry does.
     void LoadCity(const std::string& name) {
@@ -72,10 +73,12 @@ protected:
         ASSERT_NE(entry->humenRoad, nullptr);
         Zelvo::Traffic::RoadTraffic roadTraffic(entry->humenRoad, entry->carRoad, entry->roadUsers);
         roadTraffic.Create();
-        auto* court = entry->gameObject().AddComponent<FoodCourt>();
+        entry->SetEnabled(false);  // its set-up is done here by hand, without a round
+        court = entry->gameObject().AddComponent<FoodCourt>();
         court->Setup();
         allPoint = court->AllPoint();
-        for (engine::Transform* t : engine::FindObjectOfType<SlimeKeeper>()->spawnPoint) starts.push_back(t->position());
+        for (engine::Transform* t : engine::FindObjectOfType<SlimeKeeper>()->spawnPoint)
+            starts.push_back(t->position());
 
         auto graph = [](const Road& r, sim::WalkGraph& g, bool directed) {
             for (const Node& n : r.nodes) g.x.push_back(n.position.x), g.z.push_back(n.position.z);
@@ -121,7 +124,8 @@ protected:
     double SupplyAt(int level) const {
         double s = 0;
         for (const CityFood& f : foods)
-            if (static_cast<float>(f.model.eatenSize) <= static_cast<float>(sim::SizeOfLevel(levels, level))) s += f.model.points;
+            if (static_cast<float>(f.model.eatenSize) <= static_cast<float>(sim::SizeOfLevel(levels, level)))
+                s += f.model.points;
         return s;
     }
 
@@ -133,8 +137,8 @@ protected:
         int biggestNeed = 0, people = 0, cars = 0;
         for (const CityFood& f : foods) {
             const int need = LevelToEat(levels, f.model.eatenSize);
-            ASSERT_GE(need, 1) << "a food of eaten size " << f.model.eatenSize << " at (" << f.model.x << ", " << f.model.z
-                               << ") is too big for every level";
+            ASSERT_GE(need, 1) << "a food of eaten size " << f.model.eatenSize << " at (" << f.model.x << ", "
+                               << f.model.z << ") is too big for every level";
             for (int l = need; l <= rows; ++l) {
                 ASSERT_LE(static_cast<float>(f.model.eatenSize), static_cast<float>(sim::SizeOfLevel(levels, l)))
                     << "a food of eaten size " << f.model.eatenSize << " becomes too big again at level " << l;
@@ -157,7 +161,8 @@ protected:
         for (const engine::Vector3& s : starts) {
             double near = 0;
             for (const CityFood& f : foods)
-                if (f.model.eatenSize <= sim::SizeOfLevel(levels, 1) && std::hypot(f.model.x - s.x, f.model.z - s.z) < 10 &&
+                if (f.model.eatenSize <= sim::SizeOfLevel(levels, 1) &&
+                    std::hypot(f.model.x - s.x, f.model.z - s.z) < 10 &&
                     (f.type == FoodType::Plant || f.type == FoodType::Other))
                     near += f.model.points;
             EXPECT_GE(near, sim::PointsToLevel(levels, 5)) << "start at (" << s.x << ", " << s.z << ")";
@@ -195,12 +200,33 @@ TEST_F(CitygenCity, VillageFitsTheLevelTableAndIsEatenInTime) {
     CheckCity();
 }
 
+// Every food is a falling body once the food court made it food: it must stand where it was put.
+TEST_F(CitygenCity, EveryFoodRestsOnTheFloor) {
+    for (const std::string city : {"NewYork", "Village"}) {
+        LoadCity(city);
+        Frames(90, 1.0 / 30.0);
+        int moved = 0;
+        std::string first;
+        for (const engine::Ref<FoodStuff>& ref : court->foodsStuff()) {
+            const FoodStuff& f = *ref;
+            const engine::Vector3 now = f.transform().position(), then = f.startPosition();
+            if ((now - then).magnitude() > 0.25f) {
+                if (!moved++)
+                    first = f.gameObject().Path() + " went from y " + std::to_string(then.y) + " to " +
+                            std::to_string(now.y);
+            }
+        }
+        EXPECT_EQ(moved, 0) << city << ": " << first;
+        foods.clear(), starts.clear(), traffic = {};
+    }
+}
+
 // The model itself, on a city small enough to work out by hand.
 TEST(CitygenEatSim, GrowsThroughTheTableAndStopsAtTheRoundedUpShare) {
     const std::vector<sim::Level> levels = {{1.0, 2}, {2.0, 4}, {4.0, 10}};
     std::vector<sim::Food> foods;
     for (int i = 0; i < 2; ++i) foods.push_back({1.0 + i, 0, 0.2, 0.2, 0, 1, 0.5, 1, 0.7});  // two props at x 1, 2
-    foods.push_back({4, 0, 0.5, 0.5, 0, 2, 1.9, 4, 0.6 * (1 + 1 / 7.0)});                     // needs level 2
+    foods.push_back({4, 0, 0.5, 0.5, 0, 2, 1.9, 4, 0.6 * (1 + 1 / 7.0)});                    // needs level 2
     sim::Result r = sim::Simulate(foods, levels, 0, 0);
     EXPECT_TRUE(r.finished);
     EXPECT_EQ(r.level, 3);  // 6 points: level 2 at 2, level 3 at 6

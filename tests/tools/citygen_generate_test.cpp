@@ -33,12 +33,13 @@ void ExpectSameTree(const fs::path& expected, const fs::path& actual, const std:
     std::sort(want.begin(), want.end());
     std::sort(got.begin(), got.end());
     ASSERT_EQ(want, got) << "the generator writes other files under " << relative;
-    for (const auto& f : want) EXPECT_TRUE(Slurp(expected / f) == Slurp(actual / f)) << f << " differs from a fresh run";
+    for (const auto& f : want)
+        EXPECT_TRUE(Slurp(expected / f) == Slurp(actual / f)) << f << " differs from a fresh run";
 }
 
 testsupport::ProcessResult Generate(const fs::path& out) {
-    return testsupport::RunProgram("gloopolis-citygen",
-                                   {"--out", out.string(), "--levels", (kData / "tables/SlimeProgressPlayer.json").string()});
+    return testsupport::RunProgram(
+        "gloopolis-citygen", {"--out", out.string(), "--levels", (kData / "tables/SlimeProgressPlayer.json").string()});
 }
 
 nlohmann::ordered_json Root(const nlohmann::ordered_json& scene, const std::string& name) {
@@ -56,7 +57,8 @@ TEST(CitygenGenerate, RegeneratesTheCommittedDataByteForByte) {
     testsupport::TempDir dir;
     for (const char* s : kScenes) {
         fs::create_directories(dir.path() / "scenes");
-        fs::copy_file(kData / "scenes" / (std::string(s) + ".json"), dir.path() / "scenes" / (std::string(s) + ".json"));
+        fs::copy_file(kData / "scenes" / (std::string(s) + ".json"),
+                      dir.path() / "scenes" / (std::string(s) + ".json"));
     }
     auto r = Generate(dir.path());
     ASSERT_EQ(r.status, 0) << r.err;
@@ -124,7 +126,8 @@ TEST(CitygenGenerate, RefusesToOverwriteASceneItCannotRead) {
     EXPECT_NE(r.err.find("not valid JSON"), std::string::npos) << r.err;
     EXPECT_EQ(Slurp(dir.path() / "scenes/NewYork.json"), broken);
 
-    auto missing = testsupport::RunProgram("gloopolis-citygen", {"--out", dir.path().string(), "--levels", "/no/such/table.json"});
+    auto missing =
+        testsupport::RunProgram("gloopolis-citygen", {"--out", dir.path().string(), "--levels", "/no/such/table.json"});
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find("/no/such/table.json"), std::string::npos) << missing.err;
 }

@@ -102,13 +102,17 @@ TEST(CitygenValidate, BrokenCopiesFailWithOneLine) {
          },
          "/components/0/nodes/7", "node 7 of car road 'City/Roads/CarRoad' has no outgoing link"},
         {"Village", "a slime start off the floor",
-         [](Json& s) { (*Find(s, "City/SpawnPoints/Slime_3"))["position"] = Json::array({0, 0, 300}); },
+         [](Json& s) {
+             (*Find(s, "City/SpawnPoints/Slime_3"))["position"] = Json::array({0, 0, 300});
+         },
          "", "slime start 'City/SpawnPoints/Slime_3' at (0.00, 0.00, 300.00) is not on the walkable mesh"},
         {"NewYork", "food outside the field",
-         [](Json& s) { (*FirstInstance(s, "templates/props/buildings/"))["position"][0] = 130; },
-         "", "lies outside the field (-80.0 .. 80.0 on x and z)"},
+         [](Json& s) { (*FirstInstance(s, "templates/props/buildings/"))["position"][0] = 130; }, "",
+         "lies outside the field (-80.0 .. 80.0 on x and z)"},
         {"Village", "a pedestrian start off the floor",
-         [](Json& s) { (*Find(s, "City/Traffic/HumanSpawns"))["children"][2]["position"] = Json::array({0, 5, 0}); },
+         [](Json& s) {
+             (*Find(s, "City/Traffic/HumanSpawns"))["children"][2]["position"] = Json::array({0, 5, 0});
+         },
          "", "pedestrian start 'City/Traffic/HumanSpawns/Human_2' at (0.00, 5.00, 0.00) is not on the walkable mesh"},
         {"MainMenu", "a people graph in two pieces",
          [](Json& s) {
@@ -125,7 +129,8 @@ TEST(CitygenValidate, BrokenCopiesFailWithOneLine) {
         ASSERT_EQ(errors.size(), 1u) << c.what;
         const std::string& line = errors.front();
         EXPECT_EQ(line.find('\n'), std::string::npos) << c.what;
-        EXPECT_NE(line.find(std::string("scenes/") + c.scene + ".json: /objects/"), std::string::npos) << c.what << ": " << line;
+        EXPECT_NE(line.find(std::string("scenes/") + c.scene + ".json: /objects/"), std::string::npos)
+            << c.what << ": " << line;
         EXPECT_NE(line.find(c.jsonPath), std::string::npos) << c.what << ": " << line;
         EXPECT_NE(line.find(c.message), std::string::npos) << c.what << ": " << line;
     }

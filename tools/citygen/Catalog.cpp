@@ -77,10 +77,10 @@ Json Prism() {
         V3 l0{-0.5, -0.5, -0.5}, l1{-0.5, -0.5, 0.5}, lt{-0.5, 0.5, 0};
         V3 r0{0.5, -0.5, -0.5}, r1{0.5, -0.5, 0.5}, rt{0.5, 0.5, 0};
         std::vector<Tri> tris = {
-            {l0, l1, lt}, {r0, rt, r1},                // gable ends
-            {l0, lt, rt}, {l0, rt, r0},                // slope toward -z
-            {l1, r1, rt}, {l1, rt, lt},                // slope toward +z
-            {l0, r0, r1}, {l0, r1, l1},                // underside
+            {l0, l1, lt}, {r0, rt, r1},  // gable ends
+            {l0, lt, rt}, {l0, rt, r0},  // slope toward -z
+            {l1, r1, rt}, {l1, rt, lt},  // slope toward +z
+            {l0, r0, r1}, {l0, r1, l1},  // underside
         };
         return DataMesh(tris);
     }();
@@ -121,9 +121,8 @@ Json FoodTemplate::ToJson() const {
     Json components = Json::array();
     components.push_back(Json{{s::kType, s::kMeshFilter}, {s::kMeshFilterMesh, rootMesh}});
     components.push_back(Json{{s::kType, s::kMeshRenderer}, {s::kRendererMaterial, rootMaterial}});
-    components.push_back(Json{{s::kType, s::kBoxCollider},
-                              {s::kBoxSize, Vec(w, h, d)},
-                              {s::kColliderCenter, Vec(0, h / 2 - pivotY, 0)}});
+    components.push_back(Json{
+        {s::kType, s::kBoxCollider}, {s::kBoxSize, Vec(w, h, d)}, {s::kColliderCenter, Vec(0, h / 2 - pivotY, 0)}});
     components.push_back(Json{{s::kType, s::kFoodPreset}, {s::kFoodPresetType, foodType}});
     Json children = Json::array();
     for (const Part& p : parts) {
@@ -228,11 +227,8 @@ FoodTemplate Bollard() {
 }
 
 FoodTemplate TrafficCone() {
-    auto t = Make("street/cone", "Other", 0.46, 0.72, 0.46, 0.38, Cone(), mat::kOrange);
-    // The cone is the unit cone under the root; the root mesh stands in for it at 0.46 x 0.64.
-    t.rootMesh = mesh::SizedCylinder(0.2, 0.04);
-    t.rootMaterial = mat::kOrange;
-    t.pivotY = 0.02;
+    // The root is the cone's flat foot; the cone itself is a part (a data mesh scaled to size).
+    auto t = Make("street/cone", "Other", 0.46, 0.72, 0.46, 0.02, mesh::SizedCylinder(0.22, 0.04), mat::kOrange);
     t.parts.push_back(MakePart("Cone", Cone(), mat::kOrange, 0, 0.38, 0, 0.42, 0.68, 0.42));
     t.parts.push_back(MakePart("Stripe", Cylinder(), mat::kWhite, 0, 0.4, 0, 0.26, 0.04, 0.26));
     return t;
@@ -343,8 +339,7 @@ FoodTemplate Fence(const std::string& colour, const std::string& name) {
 }
 
 FoodTemplate HayBale() {
-    auto t = Make("village/haybale", "Plant", 1.2, 1.1, 1.2, 0.55, mesh::SizedCylinder(0.55, 1.1), mat::kHay);
-    t.rootMesh = mesh::SizedCylinder(0.55, 1.0);
+    auto t = Make("village/haybale", "Plant", 1.2, 1.1, 1.2, 0.55, mesh::SizedCylinder(0.55, 1.0), mat::kHay);
     t.parts.push_back(MakePart("Band", Cylinder(), mat::kWoodDark, 0, 0.55, 0, 1.12, 0.04, 1.12));
     return t;
 }
@@ -508,8 +503,8 @@ FoodTemplate Apple() {
     auto t = Make("plants/tree_apple", "Plant", 2.2, 3.0, 2.2, 2.1, mesh::SizedSphere(0.95), mat::kLeaf);
     t.parts.push_back(MakePart("Trunk", Cylinder(), mat::kTrunk, 0, 0.6, 0, 0.26, 0.6, 0.26));
     for (int i = 0; i < 4; ++i)
-        t.parts.push_back(MakePart("Apple" + std::to_string(i), Sphere(), mat::kRed, std::sin(i * 1.7) * 0.8, 2.0 + 0.2 * (i % 2),
-                                   std::cos(i * 1.7) * 0.8, 0.2, 0.2, 0.2));
+        t.parts.push_back(MakePart("Apple" + std::to_string(i), Sphere(), mat::kRed, std::sin(i * 1.7) * 0.8,
+                                   2.0 + 0.2 * (i % 2), std::cos(i * 1.7) * 0.8, 0.2, 0.2, 0.2));
     return t;
 }
 
@@ -530,11 +525,11 @@ Style StyleOf(const std::string& style) {
     if (style == "rowhouse") return {1.0, 1.1, 2.4};
     if (style == "spire") return {1.0, 1.0, 3.4};
     if (style == "pavilion") return {1.0, 1.0, 1.25};
-    if (style == "cottage") return {1.25, 1.0, 1.3};
-    if (style == "house2") return {1.1, 1.0, 1.7};
-    if (style == "barn") return {1.0, 1.25, 1.6};
+    if (style == "cottage") return {1.15, 1.0, 1.5};
+    if (style == "house2") return {1.05, 0.95, 1.95};
+    if (style == "barn") return {1.0, 1.2, 1.9};
     if (style == "silo") return {1.0, 1.0, 3.2};
-    if (style == "hall") return {1.25, 1.0, 1.8};
+    if (style == "hall") return {1.15, 1.0, 2.1};
     if (style == "church") return {1.0, 1.6, 2.6};
     if (style == "watertower") return {1.0, 1.0, 2.9};
     if (style == "windmill") return {1.0, 1.0, 2.8};
@@ -542,6 +537,8 @@ Style StyleOf(const std::string& style) {
 }
 
 double Round05(double v) { return std::round(v * 20.0) / 20.0; }
+
+constexpr double kMaxFoodVolume = 2600;
 
 void Bands(FoodTemplate& t, double w, double d, double top, const std::string& material, double every = 3.0,
            double from = 2.2) {
@@ -618,7 +615,8 @@ const FoodTemplate& Catalog::Get(const std::string& name) const {
 }
 
 const FoodTemplate& Catalog::Building(const std::string& style, int tier, int family) {
-    const std::string name = "buildings/" + style + "_t" + std::to_string(tier) + "_" + Families()[static_cast<size_t>(family)].name;
+    const std::string name =
+        "buildings/" + style + "_t" + std::to_string(tier) + "_" + Families()[static_cast<size_t>(family)].name;
     auto it = byName.find(name);
     if (it != byName.end()) return *it->second;
     Add(MakeBuilding(style, tier, family));
@@ -647,6 +645,15 @@ FoodTemplate Catalog::MakeBuilding(const std::string& style, int tier, int famil
     const double f = Round05(sum / (st.pw + st.pd + st.ph));
     double w = Round05(st.pw * f), d = Round05(st.pd * f);
     double h = Round05(sum - w - d);
+    // A food's body weighs its box volume × 5000; bodies much heavier than ten million (a box
+    // volume near 3000) sink through the floor in our physics, so the biggest buildings get a
+    // narrower footprint and more height for the same eaten size.
+    double fit = f;
+    for (int guard = 0; guard < 200 && w * d * h > kMaxFoodVolume; ++guard) {
+        fit -= 0.05;
+        w = Round05(st.pw * fit), d = Round05(st.pd * fit);
+        h = Round05(sum - w - d);
+    }
     auto eaten = [&] { return (static_cast<float>(w) + static_cast<float>(h) + static_cast<float>(d)) * 0.3333f; };
     for (int guard = 0; guard < 100 && eaten() > hi - 0.01; ++guard) h -= 0.05;
     for (int guard = 0; guard < 100 && eaten() <= lo + 0.01; ++guard) h += 0.05;
@@ -679,7 +686,8 @@ FoodTemplate Catalog::MakeBuilding(const std::string& style, int tier, int famil
         const double body = h - 0.3;
         t = Make(path, "Building", w, h, d, body / 2, mesh::SizedBox(w, body, d), fam.wall);
         t.parts.push_back(MakePart("Cornice", Box(), fam.roof, 0, body + 0.15, 0, w + 0.2, 0.3, d + 0.2));
-        t.parts.push_back(MakePart("Display", Box(), mat::kWindowLit, 0, body * 0.32, d / 2 + 0.02, w * 0.8, body * 0.36, 0.06));
+        t.parts.push_back(
+            MakePart("Display", Box(), mat::kWindowLit, 0, body * 0.32, d / 2 + 0.02, w * 0.8, body * 0.36, 0.06));
         t.parts.push_back(MakePart("Awning", Box(), familyIndex % 2 ? mat::kRed : mat::kGreen, 0, body * 0.58,
                                    d / 2 + 0.35, w * 0.86, 0.12, 0.7, 0, 12, 0));
         t.parts.push_back(MakePart("Sign", Box(), fam.trim, 0, body * 0.8, d / 2 + 0.03, w * 0.6, body * 0.16, 0.06));
@@ -696,27 +704,33 @@ FoodTemplate Catalog::MakeBuilding(const std::string& style, int tier, int famil
         for (int fl = 0; fl < floors; ++fl) {
             double y = walls * (floors == 1 ? 0.55 : (fl == 0 ? 0.3 : 0.72));
             for (int side = -1; side <= 1; side += 2)
-                t.parts.push_back(MakePart("Window" + std::to_string(fl) + (side < 0 ? "L" : "R"), Box(), mat::kWindowLit,
-                                           side * w * 0.28, y, (d - 0.3) / 2 + 0.02, w * 0.16, walls * 0.18, 0.06));
+                t.parts.push_back(MakePart("Window" + std::to_string(fl) + (side < 0 ? "L" : "R"), Box(),
+                                           mat::kWindowLit, side * w * 0.28, y, (d - 0.3) / 2 + 0.02, w * 0.16,
+                                           walls * 0.18, 0.06));
         }
-        t.parts.push_back(MakePart("SideWindows", Box(), mat::kWindow, 0, walls * 0.55, 0, w - 0.2, walls * 0.16, d * 0.3));
+        t.parts.push_back(
+            MakePart("SideWindows", Box(), mat::kWindow, 0, walls * 0.55, 0, w - 0.2, walls * 0.16, d * 0.3));
         if (style == "hall") {
-            t.parts.push_back(MakePart("Clock", Cylinder(), mat::kWhite, 0, walls * 0.86, (d - 0.3) / 2 + 0.05, w * 0.12,
-                                       0.04, w * 0.12, 0, 90, 0));
+            t.parts.push_back(MakePart("Clock", Cylinder(), mat::kWhite, 0, walls * 0.86, (d - 0.3) / 2 + 0.05,
+                                       w * 0.12, 0.04, w * 0.12, 0, 90, 0));
         }
     } else if (style == "barn") {
         const double walls = h * 0.55, roof = h - walls;
         t = Make(path, "Building", w, h, d, walls / 2, mesh::SizedBox(w - 0.3, walls, d - 0.3), mat::kRed);
         t.parts.push_back(MakePart("Roof", Prism(), fam.roof, 0, walls + roof / 2, 0, d, roof, w, 90));
-        t.parts.push_back(MakePart("BigDoor", Box(), mat::kWhite, 0, walls * 0.4, (d - 0.3) / 2 + 0.02, w * 0.45, walls * 0.8, 0.06));
-        t.parts.push_back(MakePart("Cross", Box(), mat::kRed, 0, walls * 0.4, (d - 0.3) / 2 + 0.06, w * 0.4, 0.3, 0.04, 0, 0, 45));
-        t.parts.push_back(MakePart("Loft", Box(), mat::kWhite, 0, walls + roof * 0.3, (d - 0.3) / 2 - 0.2, w * 0.2, roof * 0.3, 0.06));
+        t.parts.push_back(
+            MakePart("BigDoor", Box(), mat::kWhite, 0, walls * 0.4, (d - 0.3) / 2 + 0.02, w * 0.45, walls * 0.8, 0.06));
+        t.parts.push_back(
+            MakePart("Cross", Box(), mat::kRed, 0, walls * 0.4, (d - 0.3) / 2 + 0.06, w * 0.4, 0.3, 0.04, 0, 0, 45));
+        t.parts.push_back(MakePart("Loft", Box(), mat::kWhite, 0, walls + roof * 0.3, (d - 0.3) / 2 - 0.2, w * 0.2,
+                                   roof * 0.3, 0.06));
     } else if (style == "silo") {
         const double r = w / 2, dome = r, tube = h - dome;
         t = Make(path, "Building", w, h, d, tube / 2, mesh::SizedCylinder(r * 0.96, tube), mat::kConcrete);
         t.parts.push_back(MakePart("Dome", Sphere(), mat::kMetal, 0, tube, 0, w * 0.96, dome * 2, d * 0.96));
         for (int i = 0; i < 3; ++i)
-            t.parts.push_back(MakePart("Ring" + std::to_string(i), Cylinder(), fam.wall, 0, tube * (0.25 + 0.25 * i), 0, w, 0.15, d));
+            t.parts.push_back(
+                MakePart("Ring" + std::to_string(i), Cylinder(), fam.wall, 0, tube * (0.25 + 0.25 * i), 0, w, 0.15, d));
     } else if (style == "church") {
         // The root is a stone plinth under the whole church; nave, tower and spire stand on it.
         const double tower = Round05(w * 0.44);
@@ -724,23 +738,27 @@ FoodTemplate Catalog::MakeBuilding(const std::string& style, int tier, int famil
         const double towerBody = h * 0.6, spire = h - towerBody;
         const double naveZ = -d / 2 + naveLen / 2, towerZ = d / 2 - tower / 2;
         t = Make(path, "Building", w, h, d, 0.05, mesh::SizedBox(w, 0.1, d), mat::kConcrete);
-        t.parts.push_back(MakePart("Nave", Box(), mat::kStone, 0, naveWalls / 2, naveZ, w - 0.4, naveWalls, naveLen - 0.2));
-        t.parts.push_back(MakePart("NaveRoof", Prism(), fam.roof, 0, naveWalls + naveRoof / 2, naveZ, naveLen, naveRoof, w, 90));
-        t.parts.push_back(MakePart("NaveWindows", Box(), mat::kWindowLit, 0, naveWalls * 0.55, naveZ, w - 0.3, naveWalls * 0.3,
-                                   naveLen * 0.7));
+        t.parts.push_back(
+            MakePart("Nave", Box(), mat::kStone, 0, naveWalls / 2, naveZ, w - 0.4, naveWalls, naveLen - 0.2));
+        t.parts.push_back(
+            MakePart("NaveRoof", Prism(), fam.roof, 0, naveWalls + naveRoof / 2, naveZ, naveLen, naveRoof, w, 90));
+        t.parts.push_back(MakePart("NaveWindows", Box(), mat::kWindowLit, 0, naveWalls * 0.55, naveZ, w - 0.3,
+                                   naveWalls * 0.3, naveLen * 0.7));
         t.parts.push_back(MakePart("Tower", Box(), mat::kStone, 0, towerBody / 2, towerZ, tower, towerBody, tower));
-        t.parts.push_back(MakePart("Belfry", Box(), mat::kWindow, 0, towerBody * 0.82, towerZ, tower + 0.08, towerBody * 0.1,
-                                   tower * 0.5));
-        t.parts.push_back(MakePart("Spire", Cone(), fam.roof, 0, towerBody + spire / 2, towerZ, tower * 1.1, spire, tower * 1.1));
-        t.parts.push_back(MakePart("Rose", Cylinder(), mat::kWindowLit, 0, towerBody * 0.55, d / 2 + 0.03, tower * 0.45, 0.04,
-                                   tower * 0.45, 0, 90, 0));
+        t.parts.push_back(MakePart("Belfry", Box(), mat::kWindow, 0, towerBody * 0.82, towerZ, tower + 0.08,
+                                   towerBody * 0.1, tower * 0.5));
+        t.parts.push_back(
+            MakePart("Spire", Cone(), fam.roof, 0, towerBody + spire / 2, towerZ, tower * 1.1, spire, tower * 1.1));
+        t.parts.push_back(MakePart("Rose", Cylinder(), mat::kWindowLit, 0, towerBody * 0.55, d / 2 + 0.03, tower * 0.45,
+                                   0.04, tower * 0.45, 0, 90, 0));
         Door(t, 0, d / 2 + 0.03, tower * 0.4, towerBody * 0.2);
     } else if (style == "watertower") {
         const double legs = h * 0.56, tank = h * 0.3, cap = h - legs - tank;
         t = Make(path, "Building", w, h, d, legs + tank / 2, mesh::SizedCylinder(w / 2, tank), fam.wall);
         for (int i = 0; i < 4; ++i) {
             double x = (i % 2 ? 1 : -1) * w * 0.32, z = (i < 2 ? 1 : -1) * d * 0.32;
-            t.parts.push_back(MakePart("Leg" + std::to_string(i), Box(), mat::kMetal, x, legs / 2, z, 0.35, legs, 0.35));
+            t.parts.push_back(
+                MakePart("Leg" + std::to_string(i), Box(), mat::kMetal, x, legs / 2, z, 0.35, legs, 0.35));
         }
         t.parts.push_back(MakePart("Brace", Box(), mat::kMetal, 0, legs * 0.5, 0, w * 0.7, 0.25, 0.25, 45));
         t.parts.push_back(MakePart("Brace2", Box(), mat::kMetal, 0, legs * 0.5, 0, w * 0.7, 0.25, 0.25, -45));
@@ -752,8 +770,10 @@ FoodTemplate Catalog::MakeBuilding(const std::string& style, int tier, int famil
         // The root mesh is the stem inside the crown; the crown is a stretched sphere part.
         t = Make(path, "Plant", w, h, d, trunk + crown / 2, mesh::SizedCylinder(w * 0.12, crown * 0.9), mat::kTrunk);
         t.parts.push_back(MakePart("Trunk", Cylinder(), mat::kTrunk, 0, trunk / 2, 0, w * 0.22, trunk / 2, w * 0.22));
-        t.parts.push_back(MakePart("Crown", Sphere(), familyIndex % 2 ? mat::kLeaf : mat::kLeafDark, 0, trunk + crown / 2, 0, w, crown, d));
-        t.parts.push_back(MakePart("Tip", Sphere(), mat::kLeafLight, w * 0.08, trunk + crown * 0.78, w * 0.06, w * 0.6, crown * 0.35, d * 0.6));
+        t.parts.push_back(MakePart("Crown", Sphere(), familyIndex % 2 ? mat::kLeaf : mat::kLeafDark, 0,
+                                   trunk + crown / 2, 0, w, crown, d));
+        t.parts.push_back(MakePart("Tip", Sphere(), mat::kLeafLight, w * 0.08, trunk + crown * 0.78, w * 0.06, w * 0.6,
+                                   crown * 0.35, d * 0.6));
     } else if (style == "clocktower") {
         const double cap = h * 0.14, shaft = h - cap;
         t = Make(path, "Building", w, h, d, shaft / 2, mesh::SizedBox(w * 0.9, shaft, d * 0.9), mat::kStone);
@@ -761,8 +781,8 @@ FoodTemplate Catalog::MakeBuilding(const std::string& style, int tier, int famil
         t.parts.push_back(MakePart("Band", Box(), fam.wall, 0, shaft * 0.8, 0, w, shaft * 0.12, d));
         for (int i = 0; i < 4; ++i) {
             P2 at = Forward(i * 90.0) * (w * 0.5 + 0.02);
-            t.parts.push_back(MakePart("Clock" + std::to_string(i), Cylinder(), mat::kWhite, at.x, shaft * 0.8, at.z, w * 0.6, 0.03,
-                                       w * 0.6, i * 90.0, 90, 0));
+            t.parts.push_back(MakePart("Clock" + std::to_string(i), Cylinder(), mat::kWhite, at.x, shaft * 0.8, at.z,
+                                       w * 0.6, 0.03, w * 0.6, i * 90.0, 90, 0));
         }
         Door(t, 0, d * 0.45 + 0.02, w * 0.35, std::min(2.2, shaft * 0.2));
     } else if (style == "pavilion") {
@@ -771,8 +791,8 @@ FoodTemplate Catalog::MakeBuilding(const std::string& style, int tier, int famil
         t = Make(path, "Building", w, h, d, drum / 2, mesh::SizedCylinder(w * 0.48, drum), mat::kStone);
         for (int i = 0; i < 6; ++i) {
             P2 at = Forward(i * 60.0) * (w * 0.4);
-            t.parts.push_back(MakePart("Post" + std::to_string(i), Cylinder(), mat::kWhite, at.x, drum + posts / 2, at.z, w * 0.06,
-                                       posts / 2, w * 0.06));
+            t.parts.push_back(MakePart("Post" + std::to_string(i), Cylinder(), mat::kWhite, at.x, drum + posts / 2,
+                                       at.z, w * 0.06, posts / 2, w * 0.06));
         }
         t.parts.push_back(MakePart("Roof", Cone(), fam.roof, 0, drum + posts + roof / 2, 0, w, roof, d));
         t.parts.push_back(MakePart("Eave", Cylinder(), fam.wall, 0, drum + posts, 0, w * 1.02, 0.12, d * 1.02));

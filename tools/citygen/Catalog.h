@@ -36,8 +36,8 @@ struct FoodTemplate {
 
     // As the game computes them (single precision).
     float EatenSize() const;
-    float Point() const;       // max(floor(eaten size), 1)
-    float EatPoint() const;    // Point()²
+    float Point() const;          // max(floor(eaten size), 1)
+    float EatPoint() const;       // Point()²
     float DigestSeconds() const;  // 0.6 × (1 + point / 7)
     Json ToJson() const;
 };

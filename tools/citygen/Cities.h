@@ -11,15 +11,15 @@
 namespace citygen {
 
 struct CityOutput {
-    std::string sceneName;            // "NewYork"
-    std::string rootName;             // the root object the generator owns ("City", "MenuCity")
-    Json root;                        // that root object
-    Json navigation, render;          // the scene settings the generator owns
-    std::vector<Json> seedRoots;      // written only into a new scene file (the battle set-up)
-    std::vector<sim::Food> foods;     // every food, for the estimate (empty for the menu)
-    sim::Traffic traffic;             // the graphs the people and cars among them follow
+    std::string sceneName;         // "NewYork"
+    std::string rootName;          // the root object the generator owns ("City", "MenuCity")
+    Json root;                     // that root object
+    Json navigation, render;       // the scene settings the generator owns
+    std::vector<Json> seedRoots;   // written only into a new scene file (the battle set-up)
+    std::vector<sim::Food> foods;  // every food, for the estimate (empty for the menu)
+    sim::Traffic traffic;          // the graphs the people and cars among them follow
     std::vector<P2> slimeSpawns;
-    std::string summary;              // counts and sizes, for the report
+    std::string summary;  // counts and sizes, for the report
 };
 
 CityOutput BuildNewYork(Catalog& catalog);

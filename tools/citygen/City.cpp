@@ -124,8 +124,10 @@ int City::PackInOrder(const std::vector<const FoodTemplate*>& buildings, const s
             return buildings[a]->w * buildings[a]->d > buildings[b]->w * buildings[b]->d;
         });
         for (size_t b : bySize) {
-            if (PlaceInRect(groups[r], *buildings[b], lo, hi, gap)) where[b] = static_cast<int>(r);
-            else carry.push_back(b);
+            if (PlaceInRect(groups[r], *buildings[b], lo, hi, gap))
+                where[b] = static_cast<int>(r);
+            else
+                carry.push_back(b);
         }
         std::sort(carry.begin(), carry.end());
     }
@@ -135,7 +137,8 @@ int City::PackInOrder(const std::vector<const FoodTemplate*>& buildings, const s
     for (size_t b = 0; b < buildings.size(); ++b) {
         if (where[b] >= 0) continue;
         for (size_t r = 0; r < rects.size() && where[b] < 0; ++r)
-            if (PlaceInRect(groups[r], *buildings[b], rects[r].first, rects[r].second, gap)) where[b] = static_cast<int>(r), --missing;
+            if (PlaceInRect(groups[r], *buildings[b], rects[r].first, rects[r].second, gap))
+                where[b] = static_cast<int>(r), --missing;
     }
     if (placedAt) *placedAt = where;
     return missing;
@@ -174,7 +177,8 @@ std::vector<size_t> City::PackRadial(const std::string& group, const std::vector
 }
 
 std::vector<size_t> City::PackSpots(const std::string& group, const std::vector<const FoodTemplate*>& foods,
-                                    const std::vector<P2>& spots, const std::function<double(const P2&)>& yawAt, double gap) {
+                                    const std::vector<P2>& spots, const std::function<double(const P2&)>& yawAt,
+                                    double gap) {
     std::vector<size_t> missing;
     size_t first = 0;  // spots before this one are no longer free
     for (size_t i = 0; i < foods.size(); ++i) {
@@ -214,8 +218,10 @@ std::vector<int> City::PackRegions(const std::vector<const FoodTemplate*>& build
         std::vector<char> failed(batch.size(), 0);
         for (size_t m : missing) failed[m] = 1;
         for (size_t i = 0; i < batch.size(); ++i) {
-            if (failed[i]) carry.push_back(batch[i]);
-            else where[batch[i]] = static_cast<int>(r);
+            if (failed[i])
+                carry.push_back(batch[i]);
+            else
+                where[batch[i]] = static_cast<int>(r);
         }
         std::sort(carry.begin(), carry.end());
     }
@@ -250,8 +256,8 @@ Json Look(Json mesh, const std::string& material) {
 }
 }  // namespace
 
-void City::Flat(const std::string& group, const std::string& name, const std::string& material, const P2& c,
-                double sx, double sz, double yaw, double y) {
+void City::Flat(const std::string& group, const std::string& name, const std::string& material, const P2& c, double sx,
+                double sz, double yaw, double y) {
     Json o{{s::kName, name}, {s::kPosition, Vec(c.x, y, c.z)}};
     if (std::fabs(yaw) > 1e-6) o[s::kRotation] = Vec(0, yaw, 0);
     o[s::kScale] = Vec(sx, 1, sz);
@@ -290,7 +296,8 @@ void City::Floor(const std::string& material, double margin) {
 namespace {
 Json RoadJson(const Graph& g) {
     Json nodes = Json::array(), edges = Json::array();
-    for (const auto& n : g.nodes) nodes.push_back(Json{{s::kNodePosition, Vec(n.p.x, 0, n.p.z)}, {s::kNodeRadius, Num(n.radius)}});
+    for (const auto& n : g.nodes)
+        nodes.push_back(Json{{s::kNodePosition, Vec(n.p.x, 0, n.p.z)}, {s::kNodeRadius, Num(n.radius)}});
     for (const auto& [a, b] : g.edges) edges.push_back(Json{{s::kEdgeNode1, a}, {s::kEdgeNode2, b}});
     return Json{{s::kType, s::kRoad}, {s::kRoadOptimized, true}, {s::kRoadNodes, nodes}, {s::kRoadEdges, edges}};
 }
@@ -298,15 +305,17 @@ Json RoadJson(const Graph& g) {
 
 void City::Roads(const Graphs& graphs, bool withCars) {
     AddObject("Roads", Json{{s::kName, "HumanRoad"}, {s::kComponents, Json::array({RoadJson(graphs.people)})}});
-    if (withCars) AddObject("Roads", Json{{s::kName, "CarRoad"}, {s::kComponents, Json::array({RoadJson(graphs.cars)})}});
+    if (withCars)
+        AddObject("Roads", Json{{s::kName, "CarRoad"}, {s::kComponents, Json::array({RoadJson(graphs.cars)})}});
 }
 
 void City::HumanSpawn(const P2& p) {
     humanSpawns.push_back(p);
-    AddObject("Traffic/HumanSpawns",
-              Json{{s::kName, NextName("Human")},
-                   {s::kPosition, Vec(p.x, 0, p.z)},
-                   {s::kComponents, Json::array({Json{{s::kType, s::kSpawnPoint}, {s::kSpawnPointType, s::kSpawnHuman}}})}});
+    AddObject(
+        "Traffic/HumanSpawns",
+        Json{{s::kName, NextName("Human")},
+             {s::kPosition, Vec(p.x, 0, p.z)},
+             {s::kComponents, Json::array({Json{{s::kType, s::kSpawnPoint}, {s::kSpawnPointType, s::kSpawnHuman}}})}});
 }
 
 void City::RoadUsers(const std::string& templatePath) {
@@ -314,7 +323,8 @@ void City::RoadUsers(const std::string& templatePath) {
 }
 
 void City::SlimeSpawn(const P2& p) {
-    AddObject("SpawnPoints", Json{{s::kName, "Slime_" + std::to_string(slimeSpawns.size())}, {s::kPosition, Vec(p.x, 0, p.z)}});
+    AddObject("SpawnPoints",
+              Json{{s::kName, "Slime_" + std::to_string(slimeSpawns.size())}, {s::kPosition, Vec(p.x, 0, p.z)}});
     slimeSpawns.push_back(p);
 }
 
@@ -343,7 +353,8 @@ void AddTrafficToSim(std::vector<sim::Food>& foods, const Graphs& graphs, const 
                      bool withCars) {
     for (const P2& p : humanSpawns) {
         sim::Food f;
-        f.x = p.x, f.z = p.z, f.halfX = 0.25, f.halfZ = 0.25, f.height = 1.2, f.eatenSize = 1.5, f.points = 1, f.digest = 0.2;
+        f.x = p.x, f.z = p.z, f.halfX = 0.25, f.halfZ = 0.25, f.height = 1.2, f.eatenSize = 1.5, f.points = 1,
+        f.digest = 0.2;
         // From the nearest node toward one of its neighbours, as a pedestrian starts.
         int best = -1;
         double bestD = 1e30;
@@ -355,8 +366,10 @@ void AddTrafficToSim(std::vector<sim::Food>& foods, const Graphs& graphs, const 
             f.graph = 0;
             f.from = best;
             for (const auto& [a, b] : graphs.people.edges) {
-                if (a == best) f.to = b;
-                else if (b == best) f.to = a;
+                if (a == best)
+                    f.to = b;
+                else if (b == best)
+                    f.to = a;
                 if (f.to >= 0) break;
             }
             if (f.to < 0) f.graph = -1;

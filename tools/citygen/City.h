@@ -48,23 +48,25 @@ public:
     // it; it places the biggest of them first (PlaceInRect); what does not fit moves on to the
     // next rectangle. Returns how many found no room; `placedAt` gets each one's rectangle or -1.
     int PackInOrder(const std::vector<const FoodTemplate*>& buildings, const std::vector<std::pair<P2, P2>>& rects,
-                    const std::vector<std::string>& groups, double gap, double share, std::vector<int>* placedAt = nullptr);
+                    const std::vector<std::string>& groups, double gap, double share,
+                    std::vector<int>* placedAt = nullptr);
     // Places foods, in the given order, each at the free spot of the rectangle nearest to
     // `centre` (spots 0.5 apart), turned by a multiple of 90 degrees from `rng`. Returns the
     // indices of those that found no room.
-    std::vector<size_t> PackRadial(const std::string& group, const std::vector<const FoodTemplate*>& foods, const P2& lo,
-                                   const P2& hi, const P2& centre, double gap);
+    std::vector<size_t> PackRadial(const std::string& group, const std::vector<const FoodTemplate*>& foods,
+                                   const P2& lo, const P2& hi, const P2& centre, double gap);
     // Places foods, in the given order, each at the first spot of `spots` (in that order) where it
     // fits with `gap` around it, turned by yawAt(spot). Returns the indices that found no room.
     std::vector<size_t> PackSpots(const std::string& group, const std::vector<const FoodTemplate*>& foods,
-                                  const std::vector<P2>& spots, const std::function<double(const P2&)>& yawAt, double gap);
+                                  const std::vector<P2>& spots, const std::function<double(const P2&)>& yawAt,
+                                  double gap);
     // PackInOrder over regions given as spot lists (each spot stands for 0.5 × 0.5 of ground):
     // each region is given the next buildings until their footprints fill `share` of it, places
     // them biggest first (PackSpots), and passes what does not fit on to the next region.
     // Returns, per building, the region it went to or -1.
-    std::vector<int> PackRegions(const std::vector<const FoodTemplate*>& buildings, const std::vector<std::vector<P2>>& regions,
-                                 const std::vector<std::string>& groups, const std::function<double(const P2&)>& yawAt,
-                                 double gap, double share);
+    std::vector<int> PackRegions(const std::vector<const FoodTemplate*>& buildings,
+                                 const std::vector<std::vector<P2>>& regions, const std::vector<std::string>& groups,
+                                 const std::function<double(const P2&)>& yawAt, double gap, double share);
     // A bed of small food in rows: `cols` × `rows` items `spacing` apart, centred on c, turned by yaw.
     int Bed(const std::string& group, const std::vector<const FoodTemplate*>& kinds, const P2& c, int cols, int rows,
             double spacing, double yaw, const std::string& soil);

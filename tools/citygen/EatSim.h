@@ -10,7 +10,8 @@
 // - Its trigger sphere has the radius size / 2 and rests on the ground, so it reaches a food of
 //   height h from sqrt(r² - (r - min(h, r))²) away (tiny props are touched only near the centre
 //   of a big slime).
-// - A food is started when it is touched and its eaten size is at most the slime's size; it is
+// - A food is started when the slime begins to touch it and its eaten size is at most the slime's
+//   size (one touched while the slime was too small must be let go and touched again); it is
 //   consumed (points added) after its digestion time: 0.6 × (1 + point / 7) s for static food
 //   (point = max(floor(eaten size), 1)), 0.2 s for people and 0.4 s for cars. Any number of
 //   foods digest at once (each food digests on its own, pulled along by the slime).
@@ -30,15 +31,15 @@
 namespace citygen::sim {
 
 struct Food {
-    double x = 0, z = 0;           // centre of the footprint (where a mover starts)
-    double halfX = 0, halfZ = 0;   // half extents along the food's own axes
-    double yaw = 0;                // degrees
-    double height = 1;             // box height
-    double eatenSize = 1;          // smallest slime size that may start it
-    double points = 1;             // what it is worth
-    double digest = 0.69;          // seconds from start to consumed
-    int graph = -1;                // a mover: 0 walks the people graph, 1 drives the car graph
-    int from = -1, to = -1;        // a mover's first link (node indices)
+    double x = 0, z = 0;          // centre of the footprint (where a mover starts)
+    double halfX = 0, halfZ = 0;  // half extents along the food's own axes
+    double yaw = 0;               // degrees
+    double height = 1;            // box height
+    double eatenSize = 1;         // smallest slime size that may start it
+    double points = 1;            // what it is worth
+    double digest = 0.69;         // seconds from start to consumed
+    int graph = -1;               // a mover: 0 walks the people graph, 1 drives the car graph
+    int from = -1, to = -1;       // a mover's first link (node indices)
 };
 
 // The graphs movers follow: node positions and, per node, the nodes it leads to.
@@ -59,24 +60,24 @@ struct Level {
 struct Params {
     double dt = 0.05;
     double speedAtOne = 4, speedAtMax = 15, maxSize = 12;
-    double hop = 0.5;          // average share of the speed that moves the slime forward
-    double extraSpeed = 0;     // the speed skill
-    double feedMultiply = 1;   // the food-points skill
-    double rethink = 0.25;     // seconds between choices of target
+    double hop = 0.5;         // average share of the speed that moves the slime forward
+    double extraSpeed = 0;    // the speed skill
+    double feedMultiply = 1;  // the food-points skill
+    double rethink = 0.25;    // seconds between choices of target
     double timeLimit = 600;
     // Called about once a second: time, position, level, points eaten (for a trace).
     std::function<void(double, double, double, int, double)> trace;
 };
 
 struct Result {
-    bool finished = false;       // the eaten share reached 100 % (rounded up)
-    double time = 0;             // seconds until then (or until the limit / a dead end)
-    double eatenShare = 0;       // eaten / all points at the end
+    bool finished = false;  // the eaten share reached 100 % (rounded up)
+    double time = 0;        // seconds until then (or until the limit / a dead end)
+    double eatenShare = 0;  // eaten / all points at the end
     int level = 1;
-    std::vector<double> levelReachedAt;  // [L] = time level L was reached (L >= 1)
+    std::vector<double> levelReachedAt;    // [L] = time level L was reached (L >= 1)
     double shareAt[4] = {-1, -1, -1, -1};  // time 50 %, 80 %, 90 %, 95 % of the points were eaten
-    bool stuck = false;          // nothing left that the slime may eat while not finished
-    std::vector<int> leftAt90;   // foods not yet eaten when 90 % of the points were
+    bool stuck = false;                    // nothing left that the slime may eat while not finished
+    std::vector<int> leftAt90;             // foods not yet eaten when 90 % of the points were
 };
 
 // Size of a level as the game computes it: rows 1 .. n-1 from the table, level n and above the
@@ -133,8 +134,10 @@ public:
     // Calls fn(food index) for every food whose cell meets the square of half side r around (x, z).
     template <class F>
     void Near(double x, double z, double r, F&& fn) const {
-        int i0 = std::max(0, static_cast<int>((x - r - minX) / size)), i1 = std::min(nx - 1, static_cast<int>((x + r - minX) / size));
-        int k0 = std::max(0, static_cast<int>((z - r - minZ) / size)), k1 = std::min(nz - 1, static_cast<int>((z + r - minZ) / size));
+        int i0 = std::max(0, static_cast<int>((x - r - minX) / size)),
+            i1 = std::min(nx - 1, static_cast<int>((x + r - minX) / size));
+        int k0 = std::max(0, static_cast<int>((z - r - minZ) / size)),
+            k1 = std::min(nz - 1, static_cast<int>((z + r - minZ) / size));
         for (int i = i0; i <= i1; ++i)
             for (int k = k0; k <= k1; ++k)
                 for (int f : cells[static_cast<size_t>(i) * static_cast<size_t>(nz) + static_cast<size_t>(k)]) fn(f);
@@ -142,7 +145,8 @@ public:
 
 private:
     size_t Index(double x, double z) const {
-        int i = std::clamp(static_cast<int>((x - minX) / size), 0, nx - 1), k = std::clamp(static_cast<int>((z - minZ) / size), 0, nz - 1);
+        int i = std::clamp(static_cast<int>((x - minX) / size), 0, nx - 1),
+            k = std::clamp(static_cast<int>((z - minZ) / size), 0, nz - 1);
         return static_cast<size_t>(i) * static_cast<size_t>(nz) + static_cast<size_t>(k);
     }
     double size;
@@ -198,11 +202,12 @@ inline Result Simulate(std::vector<Food> foods, const std::vector<Level>& table,
     };
     const CellIndex stillCells(still, 4.0);
     const FoodIndex index{stillCells, stillIndex, movers};
-    std::vector<double> doneAt(foods.size(), -1);  // time the food is consumed; -1 untouched
+    std::vector<double> doneAt(foods.size(), -1);     // time the food is consumed; -1 untouched
+    std::vector<char> touchedSmall(foods.size(), 0);  // touched while too big for the slime, still touching
     std::vector<char> consumed(foods.size(), 0);
-    std::vector<int> pending;                      // started, not yet consumed
+    std::vector<int> pending;  // started, not yet consumed
     double x = startX, z = startZ, t = 0, eaten = 0, gained = 0, nextThink = 0;
-    int level = 1, target = -1;
+    int level = 1, target = -1, retreat = -1;
     auto won = [&] { return std::ceil(eaten / all * 100.0 - 1e-9) >= 100.0; };
     auto edible = [&](size_t i, double size) { return doneAt[i] < 0 && foods[i].eatenSize <= size; };
 
@@ -238,11 +243,16 @@ inline Result Simulate(std::vector<Food> foods, const std::vector<Level>& table,
         }
         const double size = SizeOfLevel(table, level);
         const double radius = size * 0.5;
-        // Start what the slime touches now.
+        // Start what the slime begins to touch now.
         index.Near(x, z, radius + 30, [&](int fi) {
             const size_t i = static_cast<size_t>(fi);
-            if (!edible(i, size)) return;
-            if (FootprintDistance(foods[i], x, z) <= Reach(radius, foods[i].height)) {
+            if (doneAt[i] >= 0) return;
+            const bool touching = FootprintDistance(foods[i], x, z) <= Reach(radius, foods[i].height);
+            if (!touching) {
+                touchedSmall[i] = 0;
+            } else if (foods[i].eatenSize > size) {
+                touchedSmall[i] = 1;
+            } else if (!touchedSmall[i]) {
                 doneAt[i] = t + foods[i].digest;
                 pending.push_back(fi);
             }
@@ -256,13 +266,14 @@ inline Result Simulate(std::vector<Food> foods, const std::vector<Level>& table,
             const double speed = Speed(p, size);
             auto consider = [&](int fi) {
                 const size_t i = static_cast<size_t>(fi);
-                if (!edible(i, size)) return;
+                if (!edible(i, size) || touchedSmall[i]) return;
                 const Food& f = foods[i];
                 double d = std::max(0.0, FootprintDistance(f, x, z) - Reach(radius, f.height) * 0.8);
                 double gain = 0;
                 index.Near(f.x, f.z, radius + 2, [&](int gj) {
                     const size_t j = static_cast<size_t>(gj);
-                    if (edible(j, size) && FootprintDistance(foods[j], f.x, f.z) <= Reach(radius, foods[j].height))
+                    if (edible(j, size) && !touchedSmall[j] &&
+                        FootprintDistance(foods[j], f.x, f.z) <= Reach(radius, foods[j].height))
                         gain += foods[j].points;
                 });
                 double score = gain / (d / speed + 0.6);
@@ -271,13 +282,24 @@ inline Result Simulate(std::vector<Food> foods, const std::vector<Level>& table,
             index.Near(x, z, 40 + radius, consider);
             if (target < 0)
                 for (size_t i = 0; i < foods.size(); ++i) consider(static_cast<int>(i));
-            if (target < 0 && pending.empty()) {
+            // Nothing to head for but food touched too early: back away from it to touch it again.
+            retreat = -1;
+            if (target < 0)
+                for (size_t i = 0; i < foods.size() && retreat < 0; ++i)
+                    if (edible(i, size) && touchedSmall[i]) retreat = static_cast<int>(i);
+            if (target < 0 && retreat < 0 && pending.empty()) {
                 r.stuck = true;
                 break;
             }
         }
-        // Move toward the target.
-        if (target >= 0) {
+        // Move toward the target (or away from the food to let go of).
+        if (target < 0 && retreat >= 0) {
+            const Food& f = foods[static_cast<size_t>(retreat)];
+            double dx = x - f.x, dz = z - f.z, d = std::sqrt(dx * dx + dz * dz);
+            if (d < 1e-9) dx = 1, dz = 0, d = 1;
+            x += dx / d * Speed(p, SizeOfLevel(table, level)) * p.dt;
+            z += dz / d * Speed(p, SizeOfLevel(table, level)) * p.dt;
+        } else if (target >= 0) {
             const Food& f = foods[static_cast<size_t>(target)];
             double dx = f.x - x, dz = f.z - z, d = std::sqrt(dx * dx + dz * dz);
             double step = Speed(p, size) * p.dt;

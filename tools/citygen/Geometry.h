@@ -104,7 +104,9 @@ public:
     enum Cell : uint8_t { Free = 0, Road = 1, Walk = 2, Solid = 3, Water = 4, Keep = 5 };
 
     Grid(double minX, double minZ, double maxX, double maxZ, double cell)
-        : x0(minX), z0(minZ), size(cell),
+        : x0(minX),
+          z0(minZ),
+          size(cell),
           nx(static_cast<int>(std::ceil((maxX - minX) / cell))),
           nz(static_cast<int>(std::ceil((maxZ - minZ) / cell))),
           cells(static_cast<size_t>(nx) * static_cast<size_t>(nz), Free) {}
@@ -155,7 +157,8 @@ private:
             for (int k = k0; k <= k1; ++k) {
                 P2 p(x0 + (i + 0.5) * size, z0 + (k + 0.5) * size);
                 if (f.Contains(p, m))
-                    fn(const_cast<uint8_t&>(cells[static_cast<size_t>(i) * static_cast<size_t>(nz) + static_cast<size_t>(k)]));
+                    fn(const_cast<uint8_t&>(
+                        cells[static_cast<size_t>(i) * static_cast<size_t>(nz) + static_cast<size_t>(k)]));
             }
     }
 

@@ -7,7 +7,8 @@ namespace citygen {
 Json Num(double v) {
     double r = std::round(v * 1000.0) / 1000.0;
     if (r == 0) r = 0;  // no "-0"
-    if (std::fabs(r - std::round(r)) < 1e-9 && std::fabs(r) < 1e15) return Json(static_cast<long long>(std::llround(r)));
+    if (std::fabs(r - std::round(r)) < 1e-9 && std::fabs(r) < 1e15)
+        return Json(static_cast<long long>(std::llround(r)));
     return Json(r);
 }
 

@@ -53,7 +53,8 @@ std::string LadderReport(const LevelTable& levels, const std::vector<sim::Food>&
     char line[160];
     for (int l = 1; l < levels.Rows(); ++l) {
         const double need = levels.PointsTo(l + 1), have = SupplyAt(levels, foods, l);
-        std::snprintf(line, sizeof line, "  level %2d size %5.2f: %6.0f points to reach level %d, %6.0f on offer (x%.2f)\n", l,
+        std::snprintf(line, sizeof line,
+                      "  level %2d size %5.2f: %6.0f points to reach level %d, %6.0f on offer (x%.2f)\n", l,
                       levels.SizeOf(l), need, l + 1, have, need > 0 ? have / need : 0.0);
         out += line;
     }

@@ -29,7 +29,9 @@ const P2 kNewYorkSpot{-52, 0}, kVillageSpot{52, 0};
 Json Pose(const std::string& name, const V3& eye, const V3& at) {
     const double dx = at.x - eye.x, dy = at.y - eye.y, dz = at.z - eye.z;
     const double yaw = Deg(std::atan2(dx, dz)), pitch = -Deg(std::atan2(dy, std::hypot(dx, dz)));
-    return Json{{s::kName, name}, {s::kPosition, Vec(eye.x, eye.y, eye.z)}, {s::kRotation, Vec(pitch, yaw < 0 ? yaw + 360 : yaw, 0)}};
+    return Json{{s::kName, name},
+                {s::kPosition, Vec(eye.x, eye.y, eye.z)},
+                {s::kRotation, Vec(pitch, yaw < 0 ? yaw + 360 : yaw, 0)}};
 }
 
 void PodiumRing(City& city, const std::string& name, const P2& spot) {
@@ -53,20 +55,22 @@ CityOutput BuildMainMenu(Catalog& catalog) {
     net.sidewalkOffset = 0.8;
     net.walkRadius = 0.4;
     const double ny = kNewYorkSpot.x, vx = kVillageSpot.x;
-    const int a = net.AddJunction({ny - 17, -17}), b = net.AddJunction({ny + 17, -17}), m = net.AddJunction({ny + 17, 0}),
-              d = net.AddJunction({ny + 17, 17}), e = net.AddJunction({ny - 17, 17});
+    const int a = net.AddJunction({ny - 17, -17}), b = net.AddJunction({ny + 17, -17}),
+              m = net.AddJunction({ny + 17, 0}), d = net.AddJunction({ny + 17, 17}), e = net.AddJunction({ny - 17, 17});
     net.AddRoad(a, b, {}, 8, false, false);
     net.AddRoad(b, m, {}, 8, false, false);
     net.AddRoad(m, d, {}, 8, false, false);
     net.AddRoad(d, e, {}, 8, false, false);
     net.AddRoad(e, a, {}, 8, false, false);
     int ring[6];
-    for (int k = 0; k < 6; ++k) ring[k] = net.AddJunction({vx + std::sin(Rad(270 + 60.0 * k)) * 19, std::cos(Rad(270 + 60.0 * k)) * 19});
+    for (int k = 0; k < 6; ++k)
+        ring[k] = net.AddJunction({vx + std::sin(Rad(270 + 60.0 * k)) * 19, std::cos(Rad(270 + 60.0 * k)) * 19});
     for (int k = 0; k < 6; ++k) {
         std::vector<P2> arc;
         for (int i = 1; i < 5; ++i) {
             double ang = Rad(270 + 60.0 * k + 12.0 * i);
-            arc.push_back({vx + std::sin(ang) * (19 + 1.5 * std::sin(ang * 3)), std::cos(ang) * (19 + 1.5 * std::sin(ang * 3))});
+            arc.push_back(
+                {vx + std::sin(ang) * (19 + 1.5 * std::sin(ang * 3)), std::cos(ang) * (19 + 1.5 * std::sin(ang * 3))});
         }
         net.AddRoad(ring[k], ring[(k + 1) % 6], arc, 6, false, false);
     }
@@ -77,7 +81,7 @@ CityOutput BuildMainMenu(Catalog& catalog) {
     city.RoadUsers(s::kRoadUsersTemplateMenu);
 
     // ---- New York: asphalt and sidewalks round a paved plaza, towers and shops beyond.
-    city.Flat("NewYork", "Asphalt", mat::kAsphalt, {ny, 0}, 50, 50, 0, 0.01);
+    city.Flat("NewYork", "Asphalt", mat::kAsphalt, {ny, 0}, 80, 2 * kHalfZ, 0, 0.01);
     city.Flat("NewYork", "Avenue", mat::kAsphalt, {-1, 0}, 70, 8, 0, 0.01);
     city.Flat("NewYork", "Block", mat::kSidewalk, {ny, 0}, 26, 26, 0, 0.02);
     city.Flat("NewYork", "Plaza", mat::kPlaza, {ny, 0}, 21, 21, 0, 0.03);
@@ -99,40 +103,46 @@ CityOutput BuildMainMenu(Catalog& catalog) {
         int tier, family;
         P2 at;
         double yaw;
-    } towers[] = {{"spire", 18, 0, {ny, 33}, 180},       {"tower", 16, 3, {ny - 16, 32}, 180}, {"tower", 17, 1, {ny + 16, 33}, 180},
-                  {"slab", 14, 4, {ny - 33, 8}, 90},      {"slab", 13, 2, {ny - 33, -10}, 90}, {"block", 12, 0, {ny + 33, 10}, 270},
-                  {"block", 11, 3, {ny - 31, 26}, 90},    {"rowhouse", 9, 1, {ny - 8, -30}, 0}, {"rowhouse", 8, 4, {ny + 2, -30}, 0},
-                  {"rowhouse", 9, 2, {ny - 18, -30}, 0},  {"tower", 15, 2, {ny - 33, 30}, 90},  {"block", 10, 1, {ny + 30, 28}, 270}};
-    for (const Tower& t : towers) city.PlaceFood("NewYork/Buildings", c.Building(t.style, t.tier, t.family), t.at, t.yaw, false);
+    } towers[] = {{"spire", 18, 0, {ny, 33}, 180},      {"tower", 16, 3, {ny - 16, 32}, 180},
+                  {"tower", 17, 1, {ny + 16, 33}, 180}, {"slab", 14, 4, {ny - 33, 8}, 90},
+                  {"slab", 13, 2, {ny - 33, -10}, 90},  {"block", 12, 0, {ny + 33, 10}, 270},
+                  {"block", 11, 3, {ny - 31, 26}, 90},  {"rowhouse", 9, 1, {ny - 8, -30}, 0},
+                  {"rowhouse", 8, 4, {ny + 2, -30}, 0}, {"rowhouse", 9, 2, {ny - 18, -30}, 0},
+                  {"tower", 15, 2, {ny - 33, 30}, 90},  {"block", 10, 1, {ny + 30, 28}, 270}};
+    for (const Tower& t : towers)
+        city.PlaceFood("NewYork/Buildings", c.Building(t.style, t.tier, t.family), t.at, t.yaw, false);
 
     // ---- the village: a green round the podium, cottages and farms beyond the lane.
     city.Disc("Village", "Green", mat::kGrassDark, kVillageSpot, 30, 0.02);
     city.Disc("Village", "Square", mat::kPlaza, kVillageSpot, 9, 0.03);
     for (const RoadNet::Road& r : net.roads)
-        if (r.path.front().x > 0 && r.path.back().x > 0) city.Strip("Village", "Lane", mat::kDirt, r.path, r.width + 0.6, 0.012);
+        if (r.path.front().x > 0 && r.path.back().x > 0)
+            city.Strip("Village", "Lane", mat::kDirt, r.path, r.width + 0.6, 0.012);
     for (int k = 0; k < 10; ++k) {
         const P2 p = kVillageSpot + Forward(k * 36.0 + 18) * 9.5;
         city.PlaceFood("Village/Green", c.Get(k % 2 ? "village/fence_white" : "plants/bush"), p, k * 36.0 + 108, false);
     }
-    const char* greenProps[] = {"plants/tree_apple", "village/haybale", "village/well", "plants/tree_round", "village/cart",
-                                "plants/tree_pine"};
+    const char* greenProps[] = {"plants/tree_apple", "village/haybale", "village/well",
+                                "plants/tree_round", "village/cart",    "plants/tree_pine"};
     for (int k = 0; k < 6; ++k)
-        city.PlaceFood("Village/Green", c.Get(greenProps[k]), kVillageSpot + Forward(k * 60.0 + 40) * 12.5, k * 60.0, false);
+        city.PlaceFood("Village/Green", c.Get(greenProps[k]), kVillageSpot + Forward(k * 60.0 + 40) * 12.5, k * 60.0,
+                       false);
     struct House {
         const char* style;
         int tier, family;
         double angle, radius;
-    } houses[] = {{"church", 18, 0, 0, 33},     {"cottage", 11, 1, 35, 28},   {"house2", 13, 2, -35, 29},
-                  {"barn", 14, 0, 75, 31},      {"cottage", 10, 3, 110, 27}, {"house2", 12, 4, 145, 28},
-                  {"silo", 16, 1, 100, 40},     {"windmill", 17, 2, -70, 32}, {"cottage", 11, 4, -110, 27},
-                  {"house2", 12, 0, -145, 28},  {"watertower", 18, 3, 180, 34}};
+    } houses[] = {{"church", 18, 0, 0, 33},    {"cottage", 11, 1, 35, 28},    {"house2", 13, 2, -35, 29},
+                  {"barn", 14, 0, 75, 31},     {"cottage", 10, 3, 110, 27},   {"house2", 12, 4, 145, 28},
+                  {"silo", 16, 1, 100, 40},    {"windmill", 17, 2, -70, 32},  {"cottage", 11, 4, -110, 27},
+                  {"house2", 12, 0, -145, 28}, {"watertower", 18, 3, 180, 34}};
     for (const House& h : houses) {
         const P2 at = kVillageSpot + Forward(h.angle) * h.radius;
         city.PlaceFood("Village/Houses", c.Building(h.style, h.tier, h.family), at, h.angle + 180, false);
     }
     for (int k = 0; k < 8; ++k) {
         const double ang = 20 + 45.0 * k;
-        city.PlaceFood("Village/Trees", c.Get(k % 2 ? "plants/tree_oak" : "plants/tree_pine"), kVillageSpot + Forward(ang) * 42, 0, false);
+        city.PlaceFood("Village/Trees", c.Get(k % 2 ? "plants/tree_oak" : "plants/tree_pine"),
+                       kVillageSpot + Forward(ang) * 42, 0, false);
     }
 
     // ---- the podium spots and the camera's poses.

@@ -27,7 +27,8 @@ constexpr int kBlocks = 3;
 constexpr double kRoad = 8, kWalk = 2.5;
 constexpr double kLines[kBlocks + 1] = {-61, -23, 23, 61};  // street centre lines, the same in x and z
 constexpr double kHalf = 61 + kRoad / 2 + 6;                // ground extent
-constexpr double kParkSlack = 2.0, kBlockSlack = 1.15;  // park: per level; blocks: in total  // food on offer per level / points it needs
+constexpr double kParkSlack = 2.0,
+                 kBlockSlack = 1.15;  // park: per level; blocks: in total  // food on offer per level / points it needs
 
 P2 BlockCentre(int i, int k) { return {(kLines[i] + kLines[i + 1]) / 2, (kLines[k] + kLines[k + 1]) / 2}; }
 // Half the lot's size along x and z (inside the sidewalk ring).
@@ -74,7 +75,7 @@ std::vector<const FoodTemplate*> Park(City& city, const std::vector<const FoodTe
 void Sidewalk(City& city, int i, int k, unsigned sides) {
     const std::string g = BlockGroup(i, k) + "/Sidewalk";
     const P2 c = BlockCentre(i, k), lot = LotHalf(i, k);
-    const char* props[] = {"street/hydrant", "street/bin_blue", "street/mailbox", "street/newsbox",
+    const char* props[] = {"street/hydrant", "street/bin_blue", "street/mailbox",    "street/newsbox",
                            "street/lamp",    "street/meter",    "street/phonebooth", "street/bin_green"};
     int n = static_cast<int>(city.rng.Next() % 8);
     for (int side = 0; side < 4; ++side) {
@@ -84,7 +85,10 @@ void Sidewalk(City& city, int i, int k, unsigned sides) {
         for (double along = -span + 3 + city.rng.Range(0, 3); along < span - 2; along += 14 + city.rng.Range(0, 5)) {
             const FoodTemplate& f = city.catalog.Get(props[(n++) % 8]);
             const double inset = inner + f.d / 2;
-            P2 local = side == 0 ? P2(along, inset) : side == 1 ? P2(inset, -along) : side == 2 ? P2(-along, -inset) : P2(-inset, along);
+            P2 local = side == 0   ? P2(along, inset)
+                       : side == 1 ? P2(inset, -along)
+                       : side == 2 ? P2(-along, -inset)
+                                   : P2(-inset, along);
             city.PlaceFood(g, f, c + local, yaw, false);
         }
     }
@@ -141,7 +145,8 @@ CityOutput BuildNewYork(Catalog& catalog) {
     for (int i = 0; i < kBlocks; ++i)
         for (int k = 0; k < kBlocks; ++k) {
             const P2 c = BlockCentre(i, k), lot = LotHalf(i, k);
-            city.Flat(BlockGroup(i, k), "Sidewalk", mat::kSidewalk, c, 2 * (lot.x + kWalk), 2 * (lot.z + kWalk), 0, 0.02);
+            city.Flat(BlockGroup(i, k), "Sidewalk", mat::kSidewalk, c, 2 * (lot.x + kWalk), 2 * (lot.z + kWalk), 0,
+                      0.02);
             city.grid.Mark(Footprint{c, lot.x + kWalk, lot.z + kWalk, 0}, Grid::Walk);
             city.grid.Mark(Footprint{c, lot.x - 0.3, lot.z - 0.3, 0}, Grid::Free);
             if (!IsPark(i, k)) city.Flat(BlockGroup(i, k), "Court", mat::kPlaza, c, 2 * lot.x, 2 * lot.z, 0, 0.03);
@@ -180,8 +185,8 @@ CityOutput BuildNewYork(Catalog& catalog) {
          &catalog.Building("pavilion", 9, 0)}};
     std::vector<double> pointsOfTier(static_cast<size_t>(lastTier) + 1, 1);
     for (int t = 5; t <= lastTier; ++t)
-        pointsOfTier[static_cast<size_t>(t)] =
-            t <= 9 ? parkKinds[static_cast<size_t>(t - 5)][0]->EatPoint() : catalog.Building(styleOf(t), t, 0).EatPoint();
+        pointsOfTier[static_cast<size_t>(t)] = t <= 9 ? parkKinds[static_cast<size_t>(t - 5)][0]->EatPoint()
+                                                      : catalog.Building(styleOf(t), t, 0).EatPoint();
     std::vector<sim::Food> small = city.SimFoods();
     AddTrafficToSim(small, graphs, city.HumanSpawns(), true);
     // The field, the benches round it and the street food count for the first levels.
@@ -191,12 +196,16 @@ CityOutput BuildNewYork(Catalog& catalog) {
     LadderPlan plan = PlanLadder(L, small, 5, 10, 0, 2, kParkSlack, pointsOfTier);
     for (int t = 5; t < 10; ++t)
         for (int n = 0; n < plan.count[static_cast<size_t>(t)]; ++n)
-            small.push_back({0, 0, 0, 0, 0, 1, parkKinds[static_cast<size_t>(t - 5)][0]->EatenSize(), pointsOfTier[static_cast<size_t>(t)], 1});
+            small.push_back({0, 0, 0, 0, 0, 1, parkKinds[static_cast<size_t>(t - 5)][0]->EatenSize(),
+                             pointsOfTier[static_cast<size_t>(t)], 1});
     LadderPlan blocks = PlanLadderTotal(L, small, 10, lastTier, 3, 3, kBlockSlack, pointsOfTier);
-    for (int t = 10; t <= lastTier; ++t) plan.count.resize(static_cast<size_t>(lastTier) + 1), plan.count[static_cast<size_t>(t)] = blocks.count[static_cast<size_t>(t)];
+    for (int t = 10; t <= lastTier; ++t)
+        plan.count.resize(static_cast<size_t>(lastTier) + 1),
+            plan.count[static_cast<size_t>(t)] = blocks.count[static_cast<size_t>(t)];
 
     std::vector<const FoodTemplate*> rings;
-    const char* benches[] = {"street/bench", "plants/bush", "street/bin_green", "street/planter", "street/lamp", "plants/bush"};
+    const char* benches[] = {"street/bench",   "plants/bush", "street/bin_green",
+                             "street/planter", "street/lamp", "plants/bush"};
     for (int i = 0; i < 12; ++i) rings.push_back(&catalog.Get(benches[i % 6]));
     std::vector<const FoodTemplate*> buildings;
     std::vector<int> tiers;
@@ -205,7 +214,8 @@ CityOutput BuildNewYork(Catalog& catalog) {
             const auto& kinds = parkKinds[static_cast<size_t>(t - 5)];
             rings.push_back(kinds[static_cast<size_t>(n) % kinds.size()]);
         }
-    for (const FoodTemplate* spill : Park(city, rings)) buildings.push_back(spill), tiers.push_back(L.LevelToEat(spill->EatenSize()));
+    for (const FoodTemplate* spill : Park(city, rings))
+        buildings.push_back(spill), tiers.push_back(L.LevelToEat(spill->EatenSize()));
     for (int t = 10; t <= lastTier; ++t)
         for (int n = 0; n < plan.count[static_cast<size_t>(t)]; ++n) {
             buildings.push_back(&catalog.Building(styleOf(t), t, static_cast<int>(city.rng.Next() % 5)));
@@ -237,7 +247,8 @@ CityOutput BuildNewYork(Catalog& catalog) {
         const P2 c = Lerp(lo, hi, 0.5);
         for (int q = 0; q < 4; ++q) {
             const P2 corner = Forward(45 + 90.0 * q) * (std::min(hi.x - lo.x, hi.z - lo.z) * 0.3);
-            if (city.grid.IsFree(Footprint{c + corner, 4.5, 4.5, 0})) city.Flat(g, "Lawn", mat::kGrass, c + corner, 8, 8, 0, 0.034);
+            if (city.grid.IsFree(Footprint{c + corner, 4.5, 4.5, 0}))
+                city.Flat(g, "Lawn", mat::kGrass, c + corner, 8, 8, 0, 0.034);
         }
         if (city.grid.IsFree(Footprint{c, 4, 4, 0})) city.Disc(g, "Pond", mat::kWater, c, 7, 0.035);
     }
@@ -255,13 +266,15 @@ CityOutput BuildNewYork(Catalog& catalog) {
     out.seedRoots = BattleSeed(kHalf, out.slimeSpawns.size());
     char line[200];
     std::snprintf(line, sizeof line,
-                  "NewYork: %d objects, %zu foods (%zu people, %d cars), %zu slime starts; car graph %zu nodes, people graph %zu nodes\n",
+                  "NewYork: %d objects, %zu foods (%zu people, %d cars), %zu slime starts; car graph %zu nodes, people "
+                  "graph %zu nodes\n",
                   city.Objects(), out.foods.size(), city.HumanSpawns().size(), graphs.carStarts, out.slimeSpawns.size(),
                   graphs.cars.nodes.size(), graphs.people.nodes.size());
     out.summary = line;
     for (int t = 10; t <= lastTier; ++t) {
         const FoodTemplate& b = catalog.Building(styleOf(t), t, 0);
-        std::snprintf(line, sizeof line, "  tier %2d %-8s %5.2f x %5.2f x %5.2f, eaten size %5.2f, %3g points: %d planned, %d placed\n", t,
+        std::snprintf(line, sizeof line,
+                      "  tier %2d %-8s %5.2f x %5.2f x %5.2f, eaten size %5.2f, %3g points: %d planned, %d placed\n", t,
                       styleOf(t).c_str(), b.w, b.h, b.d, b.EatenSize(), pointsOfTier[static_cast<size_t>(t)],
                       plan.count[static_cast<size_t>(t)], placedByTier[t]);
         out.summary += line;

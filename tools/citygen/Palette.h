@@ -20,8 +20,8 @@ const std::vector<MaterialFile>& Materials();
 
 // The five pastel building families.
 struct Family {
-    const char* name;   // "coral"
-    const char* wall;   // material names
+    const char* name;  // "coral"
+    const char* wall;  // material names
     const char* roof;
     const char* trim;
 };

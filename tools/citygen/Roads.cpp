@@ -131,14 +131,17 @@ Graphs BuildGraphs(const RoadNet& net) {
                 size_t k = 1;
                 while (k + 1 < pts.size() && Dist(pts[0], pts[k]) < 20.5) ++k;
                 if (Dist(pts[0], pts[k]) < 20.0)
-                    throw std::runtime_error("citygen: road " + std::to_string(ri) + " has no room for a car's 20-unit start");
+                    throw std::runtime_error("citygen: road " + std::to_string(ri) +
+                                             " has no room for a car's 20-unit start");
                 pts.erase(pts.begin() + 1, pts.begin() + static_cast<long>(k));
             }
             int prev = -1;
             for (size_t i = 0; i < pts.size(); ++i) {
                 int n = g.cars.Add(pts[i]);
-                if (prev >= 0) g.cars.Link(prev, n);
-                else carFirst[ri * 2 + static_cast<size_t>(dirIndex)] = n;
+                if (prev >= 0)
+                    g.cars.Link(prev, n);
+                else
+                    carFirst[ri * 2 + static_cast<size_t>(dirIndex)] = n;
                 prev = n;
             }
             carLast[ri * 2 + static_cast<size_t>(dirIndex)] = prev;
@@ -196,8 +199,10 @@ Graphs BuildGraphs(const RoadNet& net) {
             int prev = -1;
             for (const P2& p : pts) {
                 int n = g.people.Add(p, net.walkRadius);
-                if (prev >= 0) g.people.Link(prev, n);
-                else walkStart[ri * 2 + static_cast<size_t>(si)] = n;
+                if (prev >= 0)
+                    g.people.Link(prev, n);
+                else
+                    walkStart[ri * 2 + static_cast<size_t>(si)] = n;
                 prev = n;
             }
             walkEnd[ri * 2 + static_cast<size_t>(si)] = prev;
@@ -247,7 +252,8 @@ Graphs BuildGraphs(const RoadNet& net) {
             for (const End& e : ends) {
                 int a = walkNode(e, LeftSideAt(e)), b = walkNode(e, RightSideAt(e));
                 g.people.Link(a, b);
-                g.crossings.push_back({g.people.nodes[static_cast<size_t>(a)].p, g.people.nodes[static_cast<size_t>(b)].p,
+                g.crossings.push_back({g.people.nodes[static_cast<size_t>(a)].p,
+                                       g.people.nodes[static_cast<size_t>(b)].p,
                                        net.roads[static_cast<size_t>(e.road)].width});
             }
         }

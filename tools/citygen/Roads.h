@@ -35,12 +35,12 @@ struct Graph {
 
 struct RoadNet {
     struct Road {
-        int a = 0, b = 0;          // junction indices; path runs from a to b
-        std::vector<P2> path;      // centre line, first point at junction a, last at junction b
-        double width = 10;         // carriageway (two lanes)
-        bool carLaneAB = false;    // start a car on the a -> b lane
-        bool carLaneBA = false;    // start a car on the b -> a lane
-        bool cars = true;          // part of the car graph
+        int a = 0, b = 0;        // junction indices; path runs from a to b
+        std::vector<P2> path;    // centre line, first point at junction a, last at junction b
+        double width = 10;       // carriageway (two lanes)
+        bool carLaneAB = false;  // start a car on the a -> b lane
+        bool carLaneBA = false;  // start a car on the b -> a lane
+        bool cars = true;        // part of the car graph
     };
     std::vector<P2> junctions;
     std::vector<Road> roads;

@@ -60,8 +60,39 @@ inline constexpr const char* kSpawnHuman = "Human";
 // The road-users asset (pedestrian root, bodies, cars) is a template the traffic code's owner
 // authors; a scene places an instance and the entry points at it.
 inline constexpr const char* kRoadUsersTemplateNewYork = "templates/traffic/RoadUsers";
-inline constexpr const char* kRoadUsersTemplateVillage = "templates/traffic/RoadUsers";
+inline constexpr const char* kRoadUsersTemplateVillage = "templates/traffic/RoadUsersVillage";
 inline constexpr const char* kRoadUsersTemplateMenu = "templates/traffic/RoadUsers";
+
+// ---- the battle set-up a new battle scene starts with (game/battle, game/camera, data/ui)
+inline constexpr const char* kSlimeKeeper = "SlimeKeeper";
+inline constexpr const char* kKeeperProgress = "slimeProgress";
+inline constexpr const char* kKeeperProgressEnemy = "slimeProgressEnemy";
+inline constexpr const char* kKeeperCollection = "slimeCollection";
+inline constexpr const char* kKeeperField = "field";
+inline constexpr const char* kKeeperSpawnPoints = "spawnPoint";
+inline constexpr const char* kKeeperEnemyCount = "EnemyCount";
+inline constexpr const char* kPlayerTable = "tables/SlimeProgressPlayer";
+inline constexpr const char* kEnemyTable = "tables/SlimeProgressEnemy";
+inline constexpr const char* kCollectionTable = "tables/SlimeCollection";
+inline constexpr const char* kEntryPointGame = "EntryPointGame";
+inline constexpr const char* kEntryCarRoad = "carRoad";
+inline constexpr const char* kEntryHumanRoad = "humenRoad";
+inline constexpr const char* kEntryRoadUsers = "roadUsers";
+inline constexpr const char* kEntryGameUI = "gameUI";
+inline constexpr const char* kEntryBehaviour = "enemyBehavior";
+inline constexpr const char* kBehaviourClassic = "classic";
+inline constexpr const char* kBehaviourDeathmatch = "deathmatch";
+inline constexpr const char* kCheats = "Cheats";
+inline constexpr const char* kCameraViewPoint = "CameraViewPoint";
+inline constexpr const char* kCameraViewPointCamera = "camera";
+inline constexpr const char* kCamera = "Camera";
+inline constexpr const char* kCameraFov = "fieldOfView";
+inline constexpr const char* kRigidbody = "Rigidbody";
+inline constexpr const char* kCapsuleCollider = "CapsuleCollider";
+inline constexpr const char* kClipFood = "ClipFood";
+inline constexpr const char* kClipFoodAlpha = "alphaMaterial";
+inline constexpr const char* kClipFoodStandard = "standardMaterial";
+inline constexpr const char* kBattleUITemplate = "ui/battle/BattleUI";
 
 // ---- scene
 inline constexpr const char* kSceneName = "name";

@@ -9,12 +9,15 @@ namespace s = schema;
 
 Json NavigationSettings() {
     // The floor is one flat rectangle: half-unit cells follow it exactly and build fast.
-    return Json{{"cellSize", Num(0.5)}, {"cellHeight", Num(0.05)}, {"agentRadius", Num(0.5)}, {"agentHeight", 2},
-                {"agentClimb", Num(0.4)}, {"tileSize", 64}};
+    return Json{{"cellSize", Num(0.5)}, {"cellHeight", Num(0.05)}, {"agentRadius", Num(0.5)},
+                {"agentHeight", 2},     {"agentClimb", Num(0.4)},  {"tileSize", 64}};
 }
 
 Json RenderSettings(double fogStart, double fogEnd) {
-    return Json{{"ambientLight", "#8e96a8"}, {"fog", true}, {"fogColor", "#a9d4f2"}, {"fogStartDistance", Num(fogStart)},
+    return Json{{"ambientLight", "#8e96a8"},
+                {"fog", true},
+                {"fogColor", "#a9d4f2"},
+                {"fogStartDistance", Num(fogStart)},
                 {"fogEndDistance", Num(fogEnd)}};
 }
 
@@ -30,39 +33,43 @@ std::vector<Json> BattleSeed(double half, size_t slimeStarts) {
     Json battle{
         {s::kName, s::kBattleRoot},
         {s::kComponents,
-         Json::array({Json{{s::kType, s::kField}, {s::kFieldChunkSize, Num(chunk)}, {s::kFieldSideChunks, side}},
-                      Json{{s::kType, "SlimeKeeper"},
-                           {"slimeProgress", "tables/SlimeProgressPlayer"},
-                           {"slimeProgressEnemy", "tables/SlimeProgressEnemy"},
-                           {"slimeCollection", "tables/SlimeCollection"},
-                           {"field", s::kBattleRoot},
-                           {"spawnPoint", spawns},
-                           {"EnemyCount", 7}},
-                      Json{{s::kType, s::kNanny}},
-                      Json{{s::kType, "EntryPointGame"},
-                           {"carRoad", city + "/Roads/CarRoad"},
-                           {"humenRoad", city + "/Roads/HumanRoad"},
-                           {"roadUsers", city + "/Traffic/RoadUsers"},
-                           {"gameUI", "BattleUI"},
-                           {"enemyBehavior",
-                            Json{{"classic", Json::array({behaviour(0.2, 2, 0.2), behaviour(0.5, 1.5, 0.3), behaviour(0.1, 2.5, 0.5)})},
-                                 {"deathmatch", Json::array({behaviour(1, 2, 0.5), behaviour(0.8, 1.5, 0.2)})}}}},
-                      Json{{s::kType, "Cheats"}}})}};
+         Json::array(
+             {Json{{s::kType, s::kField}, {s::kFieldChunkSize, Num(chunk)}, {s::kFieldSideChunks, side}},
+              Json{{s::kType, s::kSlimeKeeper},
+                   {s::kKeeperProgress, s::kPlayerTable},
+                   {s::kKeeperProgressEnemy, s::kEnemyTable},
+                   {s::kKeeperCollection, s::kCollectionTable},
+                   {s::kKeeperField, s::kBattleRoot},
+                   {s::kKeeperSpawnPoints, spawns},
+                   {s::kKeeperEnemyCount, 7}},
+              Json{{s::kType, s::kNanny}},
+              Json{{s::kType, s::kEntryPointGame},
+                   {s::kEntryCarRoad, city + "/Roads/CarRoad"},
+                   {s::kEntryHumanRoad, city + "/Roads/HumanRoad"},
+                   {s::kEntryRoadUsers, city + "/Traffic/RoadUsers"},
+                   {s::kEntryGameUI, "BattleUI"},
+                   {s::kEntryBehaviour,
+                    Json{{s::kBehaviourClassic,
+                          Json::array({behaviour(0.2, 2, 0.2), behaviour(0.5, 1.5, 0.3), behaviour(0.1, 2.5, 0.5)})},
+                         {s::kBehaviourDeathmatch, Json::array({behaviour(1, 2, 0.5), behaviour(0.8, 1.5, 0.2)})}}}},
+              Json{{s::kType, s::kCheats}}})}};
     // The battle camera: its rig follows the player; the camera looks down at about 58 degrees.
-    Json camera{{s::kName, "CameraViewPoint"},
-                {s::kComponents, Json::array({Json{{s::kType, "CameraViewPoint"}, {"camera", "CameraViewPoint/Camera"}}})},
-                {s::kChildren,
-                 Json::array({Json{{s::kName, "Camera"},
-                                   {s::kPosition, Vec(0, 12.72, -7.95)},
-                                   {s::kRotation, Vec(58, 0, 0)},
-                                   {s::kComponents,
-                                    Json::array({Json{{s::kType, "Camera"}, {"fieldOfView", 45}},
-                                                 Json{{s::kType, "Rigidbody"}, {"isKinematic", true}, {"useGravity", false}},
-                                                 Json{{s::kType, "CapsuleCollider"}, {"isTrigger", true}, {"direction", 2}},
-                                                 Json{{s::kType, "ClipFood"},
-                                                      {"alphaMaterial", "food_seethrough"},
-                                                      {"standardMaterial", "food"}}})}}})}};
-    Json ui{{s::kName, "BattleUI"}, {s::kTemplate, "ui/battle/BattleUI"}};
+    Json camera{
+        {s::kName, s::kCameraViewPoint},
+        {s::kComponents,
+         Json::array({Json{{s::kType, s::kCameraViewPoint}, {s::kCameraViewPointCamera, "CameraViewPoint/Camera"}}})},
+        {s::kChildren,
+         Json::array({Json{{s::kName, "Camera"},
+                           {s::kPosition, Vec(0, 12.72, -7.95)},
+                           {s::kRotation, Vec(58, 0, 0)},
+                           {s::kComponents,
+                            Json::array({Json{{s::kType, s::kCamera}, {s::kCameraFov, 45}},
+                                         Json{{s::kType, s::kRigidbody}, {"isKinematic", true}, {"useGravity", false}},
+                                         Json{{s::kType, s::kCapsuleCollider}, {"isTrigger", true}, {"direction", 2}},
+                                         Json{{s::kType, s::kClipFood},
+                                              {s::kClipFoodAlpha, "food_seethrough"},
+                                              {s::kClipFoodStandard, "food"}}})}}})}};
+    Json ui{{s::kName, "BattleUI"}, {s::kTemplate, s::kBattleUITemplate}};
     return {battle, camera, ui};
 }
 

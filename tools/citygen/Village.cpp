@@ -25,13 +25,14 @@ namespace citygen {
 namespace {
 
 constexpr int kSpokes = 5;
-constexpr double kLane = 6;                             // two lanes of 3
-constexpr double kGreen = 19.5;                         // radius of the green
-constexpr double kHalf = 85;                            // ground extent
+constexpr double kLane = 6;                            // two lanes of 3
+constexpr double kGreen = 19.5;                        // radius of the green
+constexpr double kHalf = 85;                           // ground extent
 constexpr double kParkSlack = 1.7, kHouseSlack = 1.1;  // green: per level; houses: in total
+constexpr double kGap = 0.4;                           // between houses
 
 double InnerRadius(double a) { return 24.5 + 1.2 * std::sin(3 * a + 0.7); }
-double OuterRadius(double a) { return 70 + 3 * std::sin(2 * a + 1.3); }
+double OuterRadius(double a) { return 68 + 3 * std::sin(2 * a + 1.3); }
 P2 Polar(double a, double r) { return {std::sin(a) * r, std::cos(a) * r}; }  // a from +z toward +x
 double SpokeAngle(int k) { return Rad(18 + 72.0 * k); }
 
@@ -57,8 +58,8 @@ std::vector<P2> Spoke(int k) {
 }
 
 std::vector<const FoodTemplate*> GardenKinds(Catalog& c) {
-    return {&c.Get("plants/cabbage"), &c.Get("plants/flower_yellow"), &c.Get("plants/pumpkin"), &c.Get("plants/flower_red"),
-            &c.Get("plants/cabbage"), &c.Get("plants/flower_white")};
+    return {&c.Get("plants/cabbage"),    &c.Get("plants/flower_yellow"), &c.Get("plants/pumpkin"),
+            &c.Get("plants/flower_red"), &c.Get("plants/cabbage"),       &c.Get("plants/flower_white")};
 }
 
 }  // namespace
@@ -86,7 +87,7 @@ CityOutput BuildVillage(Catalog& catalog) {
         net.AddRoad(inner[k], inner[n], Arc(a0, a1, InnerRadius, Rad(7)), kLane, false, false);
         net.AddRoad(inner[k], outer[k], Spoke(k), kLane, true, k == 2);
         const double b0 = a0 + 0.1 * (k % 2 ? 1 : -1), b1 = a1 + 0.1 * (n % 2 ? 1 : -1);
-        net.AddRoad(outer[k], outer[n], Arc(b0, b1, OuterRadius, Rad(4)), kLane, false, k == 0);
+        net.AddRoad(outer[k], outer[n], Arc(b0, b1, OuterRadius, Rad(5)), kLane, false, k == 0);
     }
     Graphs graphs = BuildGraphs(net);
     city.Roads(graphs, true);
@@ -96,7 +97,7 @@ CityOutput BuildVillage(Catalog& catalog) {
     for (double x = -kHalf + 0.25; x < kHalf; x += 0.5)
         for (double z = -kHalf + 0.25; z < kHalf; z += 0.5) {
             const double a = std::atan2(x, z), r = std::hypot(x, z);
-            if (r > InnerRadius(a) + 4.5 && r < OuterRadius(a) - 4.5)
+            if (r > InnerRadius(a) + 3.5 && r < OuterRadius(a) - 3.5)
                 city.grid.Mark(Footprint{{x, z}, 0.2, 0.2, 0}, Grid::Free);
         }
     for (int f = 0; f < 10; ++f) {
@@ -110,11 +111,11 @@ CityOutput BuildVillage(Catalog& catalog) {
     city.Disc("Green", "Square", mat::kPlaza, {0, 0}, 13.4, 0.03);
     for (const RoadNet::Road& r : net.roads) {
         city.Strip("Lanes", "Lane", mat::kDirt, r.path, kLane + 0.6, 0.012);
-        city.Strip("Lanes", "Verge", mat::kPath, OffsetPath(r.path, kLane / 2 + 0.9), 1.4, 0.01, true);
-        city.Strip("Lanes", "Verge", mat::kPath, OffsetPath(r.path, -kLane / 2 - 0.9), 1.4, 0.01, true);
+        city.Strip("Lanes", "Verge", mat::kPath, OffsetPath(r.path, kLane / 2 + 0.9), 1.4, 0.01, false);
+        city.Strip("Lanes", "Verge", mat::kPath, OffsetPath(r.path, -kLane / 2 - 0.9), 1.4, 0.01, false);
         for (size_t i = 1; i < r.path.size(); ++i) {
             P2 a = r.path[i - 1], b = r.path[i];
-            city.grid.Mark(Footprint{Lerp(a, b, 0.5), kLane / 2 + 1.8, Dist(a, b) / 2 + 1.0, YawOf(b - a)}, Grid::Road);
+            city.grid.Mark(Footprint{Lerp(a, b, 0.5), kLane / 2 + 1.5, Dist(a, b) / 2 + 0.5, YawOf(b - a)}, Grid::Road);
         }
     }
     for (const P2& j : net.junctions) city.Disc("Lanes", "Crossing", mat::kDirt, j, kLane + 3, 0.013);
@@ -143,8 +144,8 @@ CityOutput BuildVillage(Catalog& catalog) {
     const FoodTemplate *p9a = &catalog.Building("poplar", 9, 0), *p9b = &catalog.Building("poplar", 9, 1);
     const std::vector<std::vector<const FoodTemplate*>> greenKinds = {
         {p5a, &catalog.Get("plants/tree_small"), p5b, p5a},
-        {p6b, &catalog.Get("plants/tree_apple"), p6a, &catalog.Get("village/stall_red"), p6b, &catalog.Get("plants/tree_pine"),
-         p6a, &catalog.Get("village/stall_blue")},
+        {p6b, &catalog.Get("plants/tree_apple"), p6a, &catalog.Get("village/stall_red"), p6b,
+         &catalog.Get("plants/tree_pine"), p6a, &catalog.Get("village/stall_blue")},
         {&catalog.Get("village/haystack"), p7a, p7b, &catalog.Get("village/shed"), p7a, p7b},
         {p8b, &catalog.Building("pavilion", 8, 2), p8a, p8b, &catalog.Building("clocktower", 8, 1), p8a},
         {p9a, &catalog.Building("pavilion", 9, 4), p9b, p9a, p9b}};
@@ -166,8 +167,9 @@ CityOutput BuildVillage(Catalog& catalog) {
     AddTrafficToSim(small, graphs, city.HumanSpawns(), true);
     LadderPlan plan = PlanLadder(L, small, 5, 10, 0, 2, kParkSlack, pointsOfTier);
     std::vector<const FoodTemplate*> rings;
-    const char* smalls[] = {"village/haybale", "village/crate", "village/milkcan", "street/bench", "village/fence_white",
-                            "village/cart",    "village/scarecrow", "village/haybale", "plants/bush", "village/fence_wood"};
+    const char* smalls[] = {"village/haybale",     "village/crate",     "village/milkcan",   "street/bench",
+                            "village/fence_white", "village/cart",      "village/scarecrow", "village/haybale",
+                            "plants/bush",         "village/fence_wood"};
     for (int i = 0; i < 14; ++i) rings.push_back(&catalog.Get(smalls[i % 10]));
     for (int t = 5; t < 10; ++t)
         for (int n = 0; n < plan.count[static_cast<size_t>(t)]; ++n) {
@@ -181,17 +183,20 @@ CityOutput BuildVillage(Catalog& catalog) {
     for (double x = -kGreen; x <= kGreen; x += 0.5)
         for (double z = -kGreen; z <= kGreen; z += 0.5) {
             const double r = std::hypot(x, z);
-            if (r <= kGreen - 1) order.push_back({std::round(r * 4) * 1000 + std::fmod(Deg(std::atan2(x, z)) + 360, 360), P2(x, z)});
+            if (r <= kGreen - 1)
+                order.push_back({std::round(r * 4) * 1000 + std::fmod(Deg(std::atan2(x, z)) + 360, 360), P2(x, z)});
         }
     std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<P2> greenSpots;
     for (const auto& [k, p] : order) greenSpots.push_back(p);
     // Spots inside the green are free for the rings (the rest of the grid keeps them out).
     for (const P2& p : greenSpots)
-        if (city.grid.At(p) == Grid::Keep && Dist(p, {0, 0}) > 7.2) city.grid.Mark(Footprint{p, 0.2, 0.2, 0}, Grid::Free);
+        if (city.grid.At(p) == Grid::Keep && Dist(p, {0, 0}) > 7.2)
+            city.grid.Mark(Footprint{p, 0.2, 0.2, 0}, Grid::Free);
     for (int i = 0; i < 10; ++i) city.grid.Mark(Footprint{Forward(i * 36.0 + 18) * 5.4, 0.8, 0.8, 0}, Grid::Keep);
     Rng yawRng(0x9A3ull);
-    std::vector<size_t> spill = city.PackSpots(g, rings, greenSpots, [&](const P2& p) { return YawOf(p) + 180 + yawRng.Int(-1, 1) * 20; }, 0.25);
+    std::vector<size_t> spill = city.PackSpots(
+        g, rings, greenSpots, [&](const P2& p) { return YawOf(p) + 180 + yawRng.Int(-1, 1) * 20; }, 0.25);
 
     // ---- houses and farms between the rings, round the green clockwise from the north.
     LadderPlan houses = PlanLadderTotal(L, small, 10, lastTier, 2, 3, kHouseSlack, pointsOfTier);
@@ -200,7 +205,11 @@ CityOutput BuildVillage(Catalog& catalog) {
     for (size_t i : spill) buildings.push_back(rings[i]), tiers.push_back(L.LevelToEat(rings[i]->EatenSize()));
     for (int t = 10; t < lastTier; ++t)
         for (int n = 0; n < houses.count[static_cast<size_t>(t)]; ++n) {
-            buildings.push_back(&catalog.Building(styleOf(t), t, static_cast<int>(city.rng.Next() % 5)));
+            // Rows of tall poplars between the houses of the middle sizes: the village's houses are
+            // low, the poplars keep the points dense enough for a quick round.
+            const bool poplar = t <= 14 && n % 2 == 1;
+            buildings.push_back(
+                &catalog.Building(poplar ? "poplar" : styleOf(t), t, static_cast<int>(city.rng.Next() % 5)));
             tiers.push_back(t);
         }
     // The last bites, the church and the water tower, stand at the end of the round.
@@ -218,7 +227,7 @@ CityOutput BuildVillage(Catalog& catalog) {
                 const P2 p = u * r + v * t;
                 const double a = std::atan2(p.x, p.z), rr = p.Length();
                 double da = std::fmod(a - SpokeAngle(k) + 4 * kPi, 2 * kPi);
-                if (da <= 0 || da >= Rad(72) || rr < InnerRadius(a) + 4 || rr > OuterRadius(a) - 4) continue;
+                if (da <= 0 || da >= Rad(72) || rr < InnerRadius(a) + 3.5 || rr > OuterRadius(a) - 3.5) continue;
                 if (city.grid.At(p) == Grid::Free) sectors[static_cast<size_t>(k)].push_back(p);
             }
     }
@@ -232,7 +241,10 @@ CityOutput BuildVillage(Catalog& catalog) {
         const double a = std::fmod(Deg(std::atan2(p.x, p.z)) - 18 + 720, 360.0);
         const double grid = 18 + 72 * std::floor(a / 72) + 36;  // the sector's middle
         const double toLane = YawOf(best - p);
-        return grid + std::round((toLane - grid) / 90) * 90;
+        // Square to the sector; toward the green or away from it (whichever lane is nearer), so
+        // neighbours share their sides.
+        const double turn = std::round((toLane - grid) / 90) * 90;
+        return grid + (std::fmod(std::fabs(turn), 180.0) < 1 ? turn : 180.0);
     };
     int placedByTierLast = 0;
     std::vector<P2> lastSpots(sectors.back().rbegin(), sectors.back().rend());
@@ -241,10 +253,10 @@ CityOutput BuildVillage(Catalog& catalog) {
     for (auto& sec : sectors) std::erase_if(sec, [&](const P2& p) { return city.grid.At(p) != Grid::Free; });
     // Spread evenly: every sector is filled to the same share of its ground.
     double want = 0, have = 0;
-    for (const FoodTemplate* b : buildings) want += (b->w + 0.6) * (b->d + 0.6);
+    for (const FoodTemplate* b : buildings) want += (b->w + kGap) * (b->d + kGap);
     for (const auto& sec : sectors) have += static_cast<double>(sec.size()) * 0.25;
-    std::vector<int> where =
-        city.PackRegions(buildings, sectors, std::vector<std::string>(kSpokes, "Houses"), facing, 0.6, std::min(0.75, want / have * 1.02));
+    std::vector<int> where = city.PackRegions(buildings, sectors, std::vector<std::string>(kSpokes, "Houses"), facing,
+                                              kGap, std::min(0.8, want / have * 1.02));
     std::vector<size_t> unplacedList;
     for (size_t i = 0; i < where.size(); ++i)
         if (where[i] < 0) unplacedList.push_back(i);
@@ -259,8 +271,8 @@ CityOutput BuildVillage(Catalog& catalog) {
         const double a0 = SpokeAngle(k) + Rad(14), a1 = SpokeAngle(k) + Rad(58);
         for (double a = a0; a < a1 && fences < 40; a += Rad(5.2)) {
             const P2 p = Polar(a, InnerRadius(a) + 4.6);
-            if (city.PlaceFood("Houses/Fences", catalog.Get(k % 2 ? "village/fence_white" : "village/fence_wood"), p, Deg(a) + 90,
-                               true, 0.05))
+            if (city.PlaceFood("Houses/Fences", catalog.Get(k % 2 ? "village/fence_white" : "village/fence_wood"), p,
+                               Deg(a) + 90, true, 0.05))
                 ++fences;
         }
     }
@@ -278,17 +290,23 @@ CityOutput BuildVillage(Catalog& catalog) {
     out.seedRoots = BattleSeed(kHalf, out.slimeSpawns.size());
     char line[200];
     std::snprintf(line, sizeof line,
-                  "Village: %d objects, %zu foods (%zu people, %d cars), %zu slime starts; car graph %zu nodes, people graph %zu nodes\n",
+                  "Village: %d objects, %zu foods (%zu people, %d cars), %zu slime starts; car graph %zu nodes, people "
+                  "graph %zu nodes\n",
                   city.Objects(), out.foods.size(), city.HumanSpawns().size(), graphs.carStarts, out.slimeSpawns.size(),
                   graphs.cars.nodes.size(), graphs.people.nodes.size());
     out.summary = line;
     for (int t = 10; t <= lastTier; ++t) {
         const FoodTemplate& b = t == lastTier ? catalog.Building("church", t, 0) : catalog.Building(styleOf(t), t, 0);
-        std::snprintf(line, sizeof line, "  tier %2d %-8s %5.2f x %5.2f x %5.2f, eaten size %5.2f, %3g points: %d planned, %d placed\n", t,
+        std::snprintf(line, sizeof line,
+                      "  tier %2d %-8s %5.2f x %5.2f x %5.2f, eaten size %5.2f, %3g points: %d planned, %d placed\n", t,
                       t == lastTier ? "church" : styleOf(t).c_str(), b.w, b.h, b.d, b.EatenSize(),
                       pointsOfTier[static_cast<size_t>(t)], houses.count[static_cast<size_t>(t)], placedByTier[t]);
         out.summary += line;
     }
+    std::snprintf(line, sizeof line,
+                  "  houses and farms cover %.0f of %.0f square units between the ring lanes (%.0f %%)\n", want, have,
+                  want / have * 100);
+    out.summary += line;
     if (!unplacedList.empty()) out.summary += "  UNPLACED buildings: " + std::to_string(unplacedList.size()) + "\n";
     return out;
 }

@@ -1,6 +1,6 @@
 // gloopolis-citygen: writes the cities of the three scenes as ordinary data.
 //
-//   gloopolis-citygen --out DATA_DIR [--levels FILE] [--report]
+//   gloopolis-citygen --out DATA_DIR [--levels FILE] [--report] [--trace CITY]
 //
 // Writes, under DATA_DIR: scenes/NewYork.json, scenes/Village.json, scenes/MainMenu.json (their
 // city roots and the settings the generator owns), templates/props/** (the food templates) and
@@ -8,9 +8,10 @@
 // folders. A scene that already exists keeps every root object and setting the generator does
 // not own, so others can add their objects beside the city. The output depends only on the
 // level table (default DATA_DIR/tables/SlimeProgressPlayer.json): the same table gives the same
-// bytes. --report prints the sizes, the size ladder and the eating-time estimate.
+// bytes. --report prints the sizes, the size ladder and the eating-time estimate (see EatSim.h)
+// from every slime start; --trace CITY adds, for the first start of that city, the run second by
+// second and what was left when 90 % was eaten.
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -97,29 +98,38 @@ void RemoveStale(const fs::path& dir, const std::set<fs::path>& keep) {
     for (const fs::path& p : stale) fs::remove(p);
 }
 
-void Report(const CityOutput& city, const LevelTable& levels) {
+void Report(const CityOutput& city, const LevelTable& levels, const std::string& trace) {
     std::printf("%s", city.summary.c_str());
     double all = 0;
     for (const sim::Food& f : city.foods) all += f.points;
-    std::printf("  points in the city: %.0f (level %d needs %.0f in total)\n", all, levels.Rows(), levels.PointsTo(levels.Rows()));
+    std::printf("  points in the city: %.0f (level %d needs %.0f in total)\n", all, levels.Rows(),
+                levels.PointsTo(levels.Rows()));
     std::printf("%s", LadderReport(levels, city.foods).c_str());
     std::vector<sim::Level> table;
-    for (int i = 0; i < levels.Rows(); ++i) table.push_back({levels.size[static_cast<size_t>(i)], levels.needed[static_cast<size_t>(i)]});
+    for (int i = 0; i < levels.Rows(); ++i)
+        table.push_back({levels.size[static_cast<size_t>(i)], levels.needed[static_cast<size_t>(i)]});
     double worst = 0, sum = 0;
     int n = 0;
     for (size_t i = 0; i < city.slimeSpawns.size(); ++i) {
         sim::Params params;
-        if (std::getenv("CITYGEN_TRACE") && i == 0)
+        const bool tracing = i == 0 && city.sceneName == trace;
+        if (tracing)
             params.trace = [](double t, double x, double z, int level, double eaten) {
                 std::printf("    t=%5.0f at (%6.1f, %6.1f) level %2d eaten %6.0f\n", t, x, z, level, eaten);
             };
-        sim::Result r = sim::Simulate(city.foods, table, city.slimeSpawns[i].x, city.slimeSpawns[i].z, params, &city.traffic);
-        auto at = [&](int level) { return level < static_cast<int>(r.levelReachedAt.size()) ? r.levelReachedAt[static_cast<size_t>(level)] : -1; };
-        std::printf("  start %zu (%.0f, %.0f): %s in %.1f s (%.1f %%, level %d); level 5/10/15 at %.0f/%.0f/%.0f s; "
-                    "50/80/90/95 %% at %.0f/%.0f/%.0f/%.0f s\n",
-                    i, city.slimeSpawns[i].x, city.slimeSpawns[i].z, r.finished ? "all eaten" : (r.stuck ? "STUCK" : "time out"),
-                    r.time, r.eatenShare * 100, r.level, at(5), at(10), at(15), r.shareAt[0], r.shareAt[1], r.shareAt[2], r.shareAt[3]);
-        if (std::getenv("CITYGEN_TRACE") && i == 0) {
+        sim::Result r =
+            sim::Simulate(city.foods, table, city.slimeSpawns[i].x, city.slimeSpawns[i].z, params, &city.traffic);
+        auto at = [&](int level) {
+            return level < static_cast<int>(r.levelReachedAt.size()) ? r.levelReachedAt[static_cast<size_t>(level)]
+                                                                     : -1;
+        };
+        std::printf(
+            "  start %zu (%.0f, %.0f): %s in %.1f s (%.1f %%, level %d); level 5/10/15 at %.0f/%.0f/%.0f s; "
+            "50/80/90/95 %% at %.0f/%.0f/%.0f/%.0f s\n",
+            i, city.slimeSpawns[i].x, city.slimeSpawns[i].z,
+            r.finished ? "all eaten" : (r.stuck ? "STUCK" : "time out"), r.time, r.eatenShare * 100, r.level, at(5),
+            at(10), at(15), r.shareAt[0], r.shareAt[1], r.shareAt[2], r.shareAt[3]);
+        if (tracing) {
             std::map<std::string, std::pair<int, double>> left;
             for (int fi : r.leftAt90) {
                 const sim::Food& f = city.foods[static_cast<size_t>(fi)];
@@ -128,7 +138,8 @@ void Report(const CityOutput& city, const LevelTable& levels) {
                 left[key].first++;
                 left[key].second += f.points;
             }
-            for (auto& [k, v] : left) std::printf("    left at 90 %%: %s: %d (%.0f points)\n", k.c_str(), v.first, v.second);
+            for (auto& [k, v] : left)
+                std::printf("    left at 90 %%: %s: %d (%.0f points)\n", k.c_str(), v.first, v.second);
         }
         worst = std::max(worst, r.finished ? r.time : 1e9);
         sum += r.time;
@@ -138,7 +149,7 @@ void Report(const CityOutput& city, const LevelTable& levels) {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: gloopolis-citygen --out DATA_DIR [--levels FILE] [--report]\n");
+    std::fprintf(stderr, "usage: gloopolis-citygen --out DATA_DIR [--levels FILE] [--report] [--trace CITY]\n");
     return 64;
 }
 
@@ -147,12 +158,19 @@ int Usage() {
 int main(int argc, char** argv) {
     fs::path out, levelsFile;
     bool report = false;
+    std::string trace;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--out" && i + 1 < argc) out = argv[++i];
-        else if (a == "--levels" && i + 1 < argc) levelsFile = argv[++i];
-        else if (a == "--report") report = true;
-        else return Usage();
+        if (a == "--out" && i + 1 < argc)
+            out = argv[++i];
+        else if (a == "--levels" && i + 1 < argc)
+            levelsFile = argv[++i];
+        else if (a == "--report")
+            report = true;
+        else if (a == "--trace" && i + 1 < argc)
+            trace = argv[++i], report = true;
+        else
+            return Usage();
     }
     if (out.empty()) return Usage();
     if (levelsFile.empty()) levelsFile = out / "tables" / "SlimeProgressPlayer.json";
@@ -183,7 +201,7 @@ int main(int argc, char** argv) {
         }
         if (report)
             for (const CityOutput& c : cities)
-                if (!c.foods.empty()) Report(c, levels);
+                if (!c.foods.empty()) Report(c, levels, trace);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "gloopolis-citygen: %s\n", e.what());
         return 1;
