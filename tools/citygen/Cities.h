@@ -10,6 +10,9 @@
 
 namespace citygen {
 
+class City;
+struct Graphs;
+
 struct CityOutput {
     std::string sceneName;         // "NewYork"
     std::string rootName;          // the root object the generator owns ("City", "MenuCity")
@@ -35,5 +38,9 @@ Json RenderSettings(double fogStart, double fogEnd);
 // road users, the cheats), the battle camera rig and the battle UI. Written only when the scene
 // file does not exist yet; afterwards these roots are someone else's and kept as they are.
 std::vector<Json> BattleSeed(double half, size_t slimeStarts);
+
+// The output of a battle city once laid out: its root, settings, foods and traffic for the
+// estimate, slime starts, the battle seed, and the first summary line (counts).
+CityOutput BattleCityOutput(const std::string& sceneName, City& city, const Graphs& graphs, double half);
 
 }  // namespace citygen

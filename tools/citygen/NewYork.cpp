@@ -253,24 +253,8 @@ CityOutput BuildNewYork(Catalog& catalog) {
         if (city.grid.IsFree(Footprint{c, 4, 4, 0})) city.Disc(g, "Pond", mat::kWater, c, 7, 0.035);
     }
 
-    CityOutput out;
-    out.sceneName = "NewYork";
-    out.rootName = schema::kCityRoot;
-    out.root = city.Build();
-    out.navigation = NavigationSettings();
-    out.render = RenderSettings(90, 260);
-    out.foods = city.SimFoods();
-    AddTrafficToSim(out.foods, graphs, city.HumanSpawns(), true);
-    out.traffic = SimTraffic(graphs);
-    out.slimeSpawns = city.SlimeSpawns();
-    out.seedRoots = BattleSeed(kHalf, out.slimeSpawns.size());
+    CityOutput out = BattleCityOutput("NewYork", city, graphs, kHalf);
     char line[200];
-    std::snprintf(line, sizeof line,
-                  "NewYork: %d objects, %zu foods (%zu people, %d cars), %zu slime starts; car graph %zu nodes, people "
-                  "graph %zu nodes\n",
-                  city.Objects(), out.foods.size(), city.HumanSpawns().size(), graphs.carStarts, out.slimeSpawns.size(),
-                  graphs.cars.nodes.size(), graphs.people.nodes.size());
-    out.summary = line;
     for (int t = 10; t <= lastTier; ++t) {
         const FoodTemplate& b = catalog.Building(styleOf(t), t, 0);
         std::snprintf(line, sizeof line,

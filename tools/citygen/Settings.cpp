@@ -1,6 +1,11 @@
 #include <cmath>
 
 #include "tools/citygen/Cities.h"
+
+#include <cstdio>
+
+#include "tools/citygen/City.h"
+#include "tools/citygen/Roads.h"
 #include "tools/citygen/Schema.h"
 
 namespace citygen {
@@ -71,6 +76,28 @@ std::vector<Json> BattleSeed(double half, size_t slimeStarts) {
                                               {s::kClipFoodStandard, "food"}}})}}})}};
     Json ui{{s::kName, "BattleUI"}, {s::kTemplate, s::kBattleUITemplate}};
     return {battle, camera, ui};
+}
+
+CityOutput BattleCityOutput(const std::string& sceneName, City& city, const Graphs& graphs, double half) {
+    CityOutput out;
+    out.sceneName = sceneName;
+    out.rootName = schema::kCityRoot;
+    out.root = city.Build();
+    out.navigation = NavigationSettings();
+    out.render = RenderSettings(90, 260);
+    out.foods = city.SimFoods();
+    AddTrafficToSim(out.foods, graphs, city.HumanSpawns(), true);
+    out.traffic = SimTraffic(graphs);
+    out.slimeSpawns = city.SlimeSpawns();
+    out.seedRoots = BattleSeed(half, out.slimeSpawns.size());
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "%s: %d objects, %zu foods (%zu people, %d cars), %zu slime starts; car graph %zu nodes, people "
+                  "graph %zu nodes\n",
+                  sceneName.c_str(), city.Objects(), out.foods.size(), city.HumanSpawns().size(), graphs.carStarts,
+                  out.slimeSpawns.size(), graphs.cars.nodes.size(), graphs.people.nodes.size());
+    out.summary = line;
+    return out;
 }
 
 }  // namespace citygen

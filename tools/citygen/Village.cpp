@@ -277,24 +277,8 @@ CityOutput BuildVillage(Catalog& catalog) {
         }
     }
 
-    CityOutput out;
-    out.sceneName = "Village";
-    out.rootName = schema::kCityRoot;
-    out.root = city.Build();
-    out.navigation = NavigationSettings();
-    out.render = RenderSettings(90, 260);
-    out.foods = city.SimFoods();
-    AddTrafficToSim(out.foods, graphs, city.HumanSpawns(), true);
-    out.traffic = SimTraffic(graphs);
-    out.slimeSpawns = city.SlimeSpawns();
-    out.seedRoots = BattleSeed(kHalf, out.slimeSpawns.size());
+    CityOutput out = BattleCityOutput("Village", city, graphs, kHalf);
     char line[200];
-    std::snprintf(line, sizeof line,
-                  "Village: %d objects, %zu foods (%zu people, %d cars), %zu slime starts; car graph %zu nodes, people "
-                  "graph %zu nodes\n",
-                  city.Objects(), out.foods.size(), city.HumanSpawns().size(), graphs.carStarts, out.slimeSpawns.size(),
-                  graphs.cars.nodes.size(), graphs.people.nodes.size());
-    out.summary = line;
     for (int t = 10; t <= lastTier; ++t) {
         const FoodTemplate& b = t == lastTier ? catalog.Building("church", t, 0) : catalog.Building(styleOf(t), t, 0);
         std::snprintf(line, sizeof line,
