@@ -1,6 +1,9 @@
 #include "app/App.h"
 
 #include "app/battle/BattleRunner.h"
+#include "app/menu/MenuRunner.h"
+#include "app/replay/Replay.h"
+#include "app/stats/CityStats.h"
 #include "app/window/WindowRun.h"
 
 #include <chrono>
@@ -98,6 +101,16 @@ RunResult App::RunHeadless() {
 int Main(int argc, const char* const* argv) {
     AppOptions options;
     if (auto code = ParseOptions(argc, argv, options)) return *code;
+    if (!options.replay.empty()) {
+        replay::ReplayOptions r;
+        r.file = options.replay;
+        r.summary = options.summary.empty() ? "-" : options.summary;
+        r.dataDir = options.dataDir;
+        r.dataRoot = options.dataRoot;
+        r.quiet = options.quiet;
+        return replay::ReplayBattle(r).status;
+    }
+    if (auto code = menu::MaybeRunMenuLoop(options)) return *code;
     if (!options.mode.empty()) {
         BattleRunOptions b;
         b.dataDir = options.dataDir;
@@ -115,6 +128,8 @@ int Main(int argc, const char* const* argv) {
         b.memoryMb = options.memoryMb;
         b.offline = options.offline;
         b.online = options.online;
+        b.stopAfterSeconds = options.stopAfter;
+        if (!options.record.empty()) return replay::RecordBattle(b, options.record);
         return RunHeadlessBattle(b);
     }
     try {
@@ -150,6 +165,7 @@ int Main(int argc, const char* const* argv) {
         }
         App app(options);
         app.Setup();
+        if (options.stats) return stats::RunCityStats(app);
         RunResult r = app.RunHeadless();
         std::printf("gloopolis: scene '%s', seed %u: %llu frames, %.2f simulated seconds in %.3f wall seconds\n",
                     r.scene.c_str(), app.Options().seed, static_cast<unsigned long long>(r.frames), r.simSeconds,

@@ -4,13 +4,14 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 
 namespace app {
 
 std::optional<StopCondition> StopCondition::Parse(const std::string& text, std::string& error) {
     auto colon = text.find(':');
     if (colon == std::string::npos) {
-        error = "--until takes frames:N or seconds:S, not '" + text + "'";
+        error = "--until takes frames:N, seconds:S or battles:N, not '" + text + "'";
         return std::nullopt;
     }
     std::string kind = text.substr(0, colon), number = text.substr(colon + 1);
@@ -24,6 +25,15 @@ std::optional<StopCondition> StopCondition::Parse(const std::string& text, std::
             return std::nullopt;
         }
         c.value = static_cast<double>(n);
+    } else if (kind == "battles") {
+        c.kind = Kind::Battles;
+        long long n = 0;
+        auto [p, ec] = std::from_chars(number.data(), number.data() + number.size(), n);
+        if (ec != std::errc() || p != number.data() + number.size() || n <= 0) {
+            error = "--until battles:N needs a whole number of battles above 0, not '" + number + "'";
+            return std::nullopt;
+        }
+        c.value = static_cast<double>(n);
     } else if (kind == "seconds") {
         c.kind = Kind::Seconds;
         char* end = nullptr;
@@ -34,7 +44,7 @@ std::optional<StopCondition> StopCondition::Parse(const std::string& text, std::
         }
         c.value = s;
     } else {
-        error = "--until takes frames:N or seconds:S, not '" + text + "'";
+        error = "--until takes frames:N, seconds:S or battles:N, not '" + text + "'";
         return std::nullopt;
     }
     return c;
@@ -50,7 +60,7 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, AppOptions& o
     cli.add_option("--scene", o.scene, "scene to start in: a build-list name or a scene file path");
     cli.add_option("--dt", o.dt, "headless frame time in seconds (default 1/60)")
         ->check(CLI::Range(1e-4, 1.0));
-    cli.add_option("--until", o.until, "when a headless run stops: frames:N, seconds:S or battle-end");
+    cli.add_option("--until", o.until, "when a headless run stops: frames:N, seconds:S, battles:N (the menu loop) or battle-end");
     cli.add_option("--mode", o.mode, "play one headless battle of this mode: classic, eatall or deathmatch")
         ->check(CLI::IsMember({"classic", "eatall", "deathmatch"}));
     cli.add_option("--offers", o.offers, "what a headless battle answers to every offer: accept or refuse")
@@ -65,6 +75,13 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, AppOptions& o
     cli.add_flag("--autopilot", o.autopilot, "steer the player's slime automatically (through the joystick path)");
     cli.add_option("--ads", o.ads, "what the simulated ad network does: fill, nofill, fail or cancel")
         ->check(CLI::IsMember({"fill", "nofill", "fail", "cancel"}));
+    cli.add_option("--record", o.record, "a headless battle also writes its replay (seed, options, input) to FILE");
+    cli.add_option("--replay", o.replay, "play the replay FILE back headless and check its summary")
+        ->check(CLI::ExistingFile);
+    cli.add_option("--stop-after", o.stopAfter, "a headless battle stops after this many simulated seconds")
+        ->check(CLI::PositiveNumber);
+    cli.add_flag("--stats", o.stats,
+                 "headless: run the battle city's traffic with nothing eating, print food and traffic figures");
     auto* win = cli.add_option_group("window mode");
     win->add_flag("--gles", o.gles, "use an OpenGL ES 3.0 context");
     win->add_flag("--fullscreen", o.fullscreen, "start in full screen (F11 toggles)");
@@ -83,10 +100,33 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, AppOptions& o
         return 2;
     }
     o.seedGiven = cli.count("--seed") > 0;
+    // Data files are opened relative to the data root, so a relative root must not stay relative.
+    if (!o.dataRoot.empty()) {
+        std::error_code ec;
+        const std::filesystem::path root = std::filesystem::absolute(o.dataRoot, ec);
+        if (!ec) o.dataRoot = root.lexically_normal().string();
+    }
     if (!o.mode.empty() && !o.until.empty() && o.until != "battle-end") {
         std::fprintf(stderr, "gloopolis: a battle (--mode) runs until battle-end, not '%s'\n", o.until.c_str());
         return 2;
     }
+    if (!o.replay.empty() && (!o.mode.empty() || !o.record.empty())) {
+        std::fprintf(stderr, "gloopolis: --replay plays a recorded battle; it takes no --mode or --record\n");
+        return 2;
+    }
+    if ((!o.record.empty() || o.stopAfter > 0) && o.mode.empty()) {
+        std::fprintf(stderr, "gloopolis: --record and --stop-after need a battle: give --mode\n");
+        return 2;
+    }
+    if (o.stats && (!o.mode.empty() || !o.replay.empty())) {
+        std::fprintf(stderr, "gloopolis: --stats runs a city's traffic on its own; it takes no --mode or --replay\n");
+        return 2;
+    }
+    if (o.stats && !o.until.empty() && o.until.rfind("battles:", 0) == 0) {
+        std::fprintf(stderr, "gloopolis: --stats runs until frames:N or seconds:S, not '%s'\n", o.until.c_str());
+        return 2;
+    }
+    if (o.stats) o.headless = true;
     if (o.until == "battle-end" && o.mode.empty()) {
         std::fprintf(stderr, "gloopolis: --until battle-end needs a battle: give --mode\n");
         return 2;

@@ -9,11 +9,12 @@ namespace app {
 
 // When a headless run stops.
 struct StopCondition {
-    enum class Kind { Frames, Seconds };
+    enum class Kind { Frames, Seconds, Battles };
     Kind kind = Kind::Seconds;
     double value = 0;
 
-    // "frames:N" or "seconds:S"; nullopt with `error` set when the text is not one of those.
+    // "frames:N", "seconds:S" or "battles:N" (the menu loop: quit in the menu after the N-th
+    // battle); nullopt with `error` set when the text is not one of those.
     static std::optional<StopCondition> Parse(const std::string& text, std::string& error);
 };
 
@@ -35,6 +36,10 @@ struct AppOptions {
     std::string summary;        // where a headless battle writes its JSON summary ("-": stdout)
     bool autopilot = false;     // steer the player's slime through the joystick path by a simple policy
     std::string ads = "fill";   // what the simulated ad network answers: fill|nofill|fail|cancel
+    std::string record;         // a headless battle also writes its replay here
+    std::string replay;         // plays this replay back headless instead of a battle of its own
+    double stopAfter = 0;       // > 0: a headless battle stops after this many simulated seconds
+    bool stats = false;         // headless: the scene's city traffic, nothing eating; prints its figures
 
     // window mode
     bool gles = false;

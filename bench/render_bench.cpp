@@ -3,10 +3,28 @@
 // shadows on or off (and the shadow map's size), at landscape and portrait window sizes, through whatever GL is here
 // (Mesa's software rasteriser on a build machine). Reports frames per second and draw calls.
 // Skipped when no display can be had.
+//
+// BM_RenderBattle: a full Classic battle in the generated NewYork (the player on the autopilot,
+// the bots, the traffic, the interface), 10 s into the round, each iteration one frame of the
+// battle stepped and drawn: frames per second and draw calls at landscape and portrait sizes.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <unistd.h>
+
+#include "app/App.h"
+#include "app/window/AdOverlay.h"
+#include "engine/data/Resources.h"
+#include "game/avatar/Autopilot.h"
+#include "game/battle/EntryPointGame.h"
+#include "game/battle/GameRound.h"
+#include "game/battle/TimeCounter.h"
+#include "game/profile/Persistent.h"
+#include "game/services/AdMediation.h"
+#include "game/services/Metrics.h"
 
 #include "engine/backend/gl/GlFrame.h"
 #include "engine/backend/window/SdlWindow.h"
@@ -142,5 +160,102 @@ BENCHMARK(BM_RenderCity)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(2.0);
+
+// The battle as the window runs it, with its profile in a throwaway folder.
+struct Battle {
+    std::filesystem::path folder;
+    std::unique_ptr<app::App> application;
+    std::shared_ptr<Zelvo::Avatar::Autopilot> pilot;
+    std::string error;
+
+    Battle(int width, int height) {
+        char pattern[] = "/tmp/gloopolis-bench-XXXXXX";
+        if (!mkdtemp(pattern)) {
+            error = "no temporary folder";
+            return;
+        }
+        folder = pattern;
+        app::AppOptions o;
+        o.dataDir = (folder / "profile").string();
+        o.dataRoot = GLOOPOLIS_SOURCE_DATA_DIR;
+        o.seed = 11;
+        o.seedGiven = true;
+        o.online = true;
+        o.quiet = true;
+        application = std::make_unique<app::App>(o);
+        application->Setup();
+        Engine& e = application->Engine();
+        e.screen.width = width;
+        e.screen.height = height;
+        app::AdOverlayView::Install(e);
+        Zelvo::AdMediation::Instance().EnsureInit();
+        for (int i = 0; i < 600 && !Zelvo::AdMediation::Instance().InitComlite(); ++i) Step();
+        for (int i = 0; i < 120; ++i) Step();
+        Zelvo::Metrics::Instance().EnsureInit();
+        Persistent::PlayerData().SetPlayMode(GameSettings::GameMode::Classic);
+        Persistent::PlayerData().lastLoadedLevel = 1;
+        Persistent::PlayerData().AvatarID = 1;  // the first avatar, as a fresh profile gets it
+        if (!Persistent::PlayerData().avatarReceived) Persistent::PlayerData().avatarReceived.emplace();
+        Persistent::PlayerData().avatarReceived->push_back(1);
+        Zelvo::Avatar::Autopilot::Settings settings;
+        settings.seed = 11;
+        pilot = std::make_shared<Zelvo::Avatar::Autopilot>(e, settings);
+        Zelvo::Avatar::Autopilot* raw = pilot.get();
+        e.inputFeeder = [raw](InputState& state, uint64_t frame) { raw->Feed(state, frame); };
+        e.LoadSceneNow("NewYork");
+        for (int i = 0; i < 60 * 30; ++i) {
+            Step();
+            auto* entry = FindObjectOfType<EntryPointGame>();
+            if (entry && entry->round && entry->round->timeCounter && entry->round->timeCounter->CurTime() >= 10) return;
+        }
+        error = "the round did not reach 10 s";
+    }
+    ~Battle() {
+        application.reset();
+        std::error_code ec;
+        if (!folder.empty()) std::filesystem::remove_all(folder, ec);
+    }
+    void Step() { app::StepUnderAd(application->Engine(), 1.0 / 60.0); }
+};
+
+void BM_RenderBattle(benchmark::State& state) {
+    GlContext& gl = GlContext::Get();
+    if (!gl.frame) {
+        state.SkipWithError(gl.error.c_str());
+        return;
+    }
+    const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+    Battle battle(width, height);
+    if (!battle.error.empty()) {
+        state.SkipWithError(battle.error.c_str());
+        return;
+    }
+    backend::GlOffscreenTarget target;
+    if (!target.Resize(width, height)) {
+        state.SkipWithError("the GL refused an off-screen target of that size");
+        return;
+    }
+    auto drawFrame = [&] {
+        battle.Step();
+        gl.frame->Render(battle.application->Engine(), target.Framebuffer(), width, height);
+        backend::GlFrame::Finish();
+    };
+    drawFrame();  // meshes uploaded, shaders warm
+    for (auto _ : state) drawFrame();
+    const backend::GlFrameStats& stats = gl.frame->Stats();
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["draw_calls"] = stats.drawCalls;
+    state.counters["shadow_draw_calls"] = stats.shadowDrawCalls;
+    state.counters["instances"] = stats.instances;
+    state.SetLabel(gl.window->ContextDescription());
+}
+
+BENCHMARK(BM_RenderBattle)
+    ->ArgNames({"w", "h"})
+    ->Args({1280, 720})
+    ->Args({720, 1280})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3.0);
 
 }  // namespace

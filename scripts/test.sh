@@ -20,3 +20,18 @@ if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null 2>&1; then
 fi
 
 ctest --test-dir "build/$preset" --output-on-failure -j "$jobs" --timeout 600 "$@"
+
+# The whole run (no ctest arguments) also fuzzes each libFuzzer target for a short time, in a
+# separate clang build of just the fuzz targets (the main build may be gcc). GLOOPOLIS_CI_FUZZ=0
+# skips it; without clang's libFuzzer it is skipped with a note.
+if [ $# -eq 0 ] && [ "${GLOOPOLIS_CI_FUZZ:-1}" != 0 ]; then
+  if command -v clang++ >/dev/null 2>&1 &&
+     [ -n "$(clang++ -print-file-name=libclang_rt.fuzzer-x86_64.a 2>/dev/null | grep /)" ] &&
+     [ -f "$(clang++ -print-file-name=libclang_rt.fuzzer-x86_64.a)" ]; then
+    cmake --preset fuzz >/dev/null
+    cmake --build --preset fuzz -j "$jobs" --target gloopolis-fuzz-profile gloopolis-fuzz-loc gloopolis-fuzz-scene
+    ctest --test-dir build/fuzz --output-on-failure -j "$jobs" -L '^fuzz$'
+  else
+    echo "test.sh: clang's libFuzzer is not installed; the fuzz targets ran only on their corpora" >&2
+  fi
+fi

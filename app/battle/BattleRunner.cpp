@@ -2,12 +2,16 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <stdexcept>
 #include <nlohmann/json.hpp>
 
 #include "app/App.h"
+#include "app/replay/StateHash.h"
+#include "engine/ads/SimulatedAdNetwork.h"
 #include "engine/core/Core.h"
 #include "engine/data/DataError.h"
 #include "engine/ui/EventSystem.h"
@@ -59,10 +63,17 @@ public:
         double atSeconds;
     };
 
-    OfferDriver(engine::Engine& e, bool accept, std::shared_ptr<Zelvo::Avatar::Autopilot> pilot)
-        : engine(e), accept(accept), pilot(std::move(pilot)) {}
+    using Source = std::function<void(engine::InputState&, uint64_t)>;
+
+    OfferDriver(engine::Engine& e, bool accept, std::shared_ptr<Zelvo::Avatar::Autopilot> pilot, Source source = {})
+        : engine(e), accept(accept), pilot(std::move(pilot)), source(std::move(source)) {}
 
     void Feed(engine::InputState& state, uint64_t frame) {
+        if (source) {
+            source(state, frame);
+            Observe(state);
+            return;
+        }
         if (pilot) pilot->Feed(state, frame);
         Drive(state);
     }
@@ -70,6 +81,37 @@ public:
     const std::vector<Answer>& Answers() const { return answers; }
 
 private:
+    void FindUi() {
+        // The interface is looked up once it exists, not every frame (a city has many objects).
+        if (!ui && engine.time.frameCount >= nextLookup) {
+            ui = engine::FindObjectOfType<Zelvo::GameUI::GameUI>();
+            nextLookup = engine.time.frameCount + 30;
+        }
+    }
+
+    // Playback: notes an answer when the source's input presses an offer window's button now,
+    // as Drive notes the presses it makes.
+    void Observe(const engine::InputState& state) {
+        engine::InputState next = state;
+        next.BeginFrame();
+        FindUi();
+        if (!next.pointerPressed || !ui) return;
+        const std::pair<Halvane::UI::SelectionWindow*, const char*> windows[] = {
+            {ui->halfTimeWnd, "halfTime"}, {ui->deathWnd, "resurrection"}, {ui->extraTimeWnd, "extraTime"}};
+        for (const auto& [w, name] : windows) {
+            if (!w || !w->gameObject().activeInHierarchy() || !w->okButton || !w->refuseButton) continue;
+            const std::pair<engine::Button*, const char*> buttons[] = {{w->okButton, "ok"}, {w->refuseButton, "refuse"}};
+            for (const auto& [button, label] : buttons) {
+                if (!button->IsInteractable()) continue;
+                engine::EventSystem::For(engine).UpdateLayout();
+                const engine::Vector2 p = button->ClickPoint();
+                if (p.x != next.pointerPosition.x || p.y != next.pointerPosition.y) continue;
+                answers.push_back({name, label, engine.time.unscaledTime});
+                return;
+            }
+        }
+    }
+
     void Drive(engine::InputState& state) {
         if (pressing) {
             state.SetPointer(false, at);
@@ -78,11 +120,7 @@ private:
         }
         if (lastWindow && lastWindow->gameObject().activeInHierarchy()) return;  // still closing
         lastWindow.reset();
-        // The interface is looked up once it exists, not every frame (a city has many objects).
-        if (!ui && engine.time.frameCount >= nextLookup) {
-            ui = engine::FindObjectOfType<Zelvo::GameUI::GameUI>();
-            nextLookup = engine.time.frameCount + 30;
-        }
+        FindUi();
         if (!ui) return;
         const std::pair<Halvane::UI::SelectionWindow*, const char*> windows[] = {
             {ui->halfTimeWnd, "halfTime"}, {ui->deathWnd, "resurrection"}, {ui->extraTimeWnd, "extraTime"}};
@@ -108,6 +146,7 @@ private:
     engine::Engine& engine;
     bool accept;
     std::shared_ptr<Zelvo::Avatar::Autopilot> pilot;
+    Source source;
     bool pressing = false;
     engine::Vector2 at;
     engine::Ref<Halvane::UI::SelectionWindow> lastWindow;
@@ -169,6 +208,13 @@ void StartServices(engine::Engine& e, double dt) {
     Zelvo::Metrics::Instance().EnsureInit();
 }
 
+// An error message as one line of standard error.
+std::string OneLine(std::string text) {
+    for (char& c : text)
+        if (c == '\n' || c == '\r') c = ' ';
+    return text;
+}
+
 void WriteSummary(const std::string& where, const nlohmann::ordered_json& summary) {
     const std::string text = summary.dump(2) + "\n";
     if (where == "-") {
@@ -184,6 +230,55 @@ void WriteSummary(const std::string& where, const nlohmann::ordered_json& summar
 
 }  // namespace
 
+nlohmann::ordered_json BattleSummary(GameMode mode, const EntryPointGame& entry, const std::string& scene,
+                                     uint32_t seed) {
+    GameRound* round = entry.round;
+    if (!round || !entry.slimeKeeper || !entry.slimeKeeper->Player())
+        throw std::runtime_error("the battle in '" + scene + "' has no round or no player to sum up");
+    nlohmann::ordered_json summary;
+    summary["mode"] = ModeName(mode);
+    summary["scene"] = scene;
+    summary["seed"] = seed;
+    summary["won"] = round->Won();
+    summary["reason"] = round->Reason();
+    summary["player"] = SlimeJson(*entry.slimeKeeper->Player());
+    nlohmann::ordered_json slimes = nlohmann::ordered_json::array();
+    for (Slime* s : round->Board()->slimes) {
+        nlohmann::ordered_json j = SlimeJson(*s);
+        j["dead"] = s->IsDead();
+        slimes.push_back(std::move(j));
+    }
+    summary["slimes"] = std::move(slimes);
+    summary["eatenShare"] = entry.foodCourt ? entry.foodCourt->EatProgress() : 0.0f;
+    summary["stateHash"] =
+        replay::StateHash(round->Board()->slimes, entry.foodCourt ? entry.foodCourt->EatenPoint() : 0.0f);
+    return summary;
+}
+
+namespace {
+class OfferAnswers final : public BattleOffers {
+public:
+    OfferAnswers(engine::Engine& e, bool accept, std::shared_ptr<Zelvo::Avatar::Autopilot> pilot)
+        : driver(e, accept, std::move(pilot)) {}
+    void Feed(engine::InputState& state, uint64_t frame) override { driver.Feed(state, frame); }
+    nlohmann::ordered_json Answers(double sinceSeconds) const override {
+        nlohmann::ordered_json answers = nlohmann::ordered_json::array();
+        for (const auto& answer : driver.Answers())
+            answers.push_back(
+                {{"window", answer.window}, {"button", answer.button}, {"atSeconds", answer.atSeconds - sinceSeconds}});
+        return answers;
+    }
+
+private:
+    OfferDriver driver;
+};
+}  // namespace
+
+std::shared_ptr<BattleOffers> MakeBattleOffers(engine::Engine& e, bool accept,
+                                               std::shared_ptr<Zelvo::Avatar::Autopilot> pilot) {
+    return std::make_shared<OfferAnswers>(e, accept, std::move(pilot));
+}
+
 std::optional<GameMode> ParseBattleMode(const std::string& text, std::string& error) {
     if (text == "classic") return GameMode::Classic;
     if (text == "eatall") return GameMode::EatAll;
@@ -196,9 +291,12 @@ std::string ValidateBattleRunOptions(const BattleRunOptions& o) {
     std::string error;
     if (!ParseBattleMode(o.mode, error)) return error;
     if (o.offers != "accept" && o.offers != "refuse") return "--offers takes accept or refuse, not '" + o.offers + "'";
+    if (!engine::ParseAdMode(o.ads, error)) return error;
     if (o.until != "battle-end") return "a battle runs --until battle-end, not '" + o.until + "'";
     if (!SceneBuildIndex(o.scene) && !IsSceneFile(o.scene))
         return "--scene takes NewYork, Village or a battle scene file (.json), not '" + o.scene + "'";
+    if (IsSceneFile(o.scene) && !std::filesystem::is_regular_file(o.scene))
+        return "--scene: no battle scene file '" + o.scene + "'";
     if (o.summary.empty()) return "--summary needs a file name or -";
     if (!(o.dt > 0)) return "--dt must be above 0";
     return {};
@@ -236,15 +334,18 @@ int RunHeadlessBattle(const BattleRunOptions& o) {
         PrepareProfile(mode, o.scene);
 
         std::shared_ptr<Zelvo::Avatar::Autopilot> pilot;
-        if (o.autopilot) {
+        if (o.autopilot && !o.inputSource) {
             Zelvo::Avatar::Autopilot::Settings settings;
             settings.seed = seed ? seed : 1;
             pilot = std::make_shared<Zelvo::Avatar::Autopilot>(e, settings);
         }
-        auto driver = std::make_shared<OfferDriver>(e, o.offers == "accept", pilot);
+        auto driver = std::make_shared<OfferDriver>(e, o.offers == "accept", pilot, o.inputSource);
         e.Own(driver);
         OfferDriver* raw = driver.get();
-        e.inputFeeder = [raw](engine::InputState& state, uint64_t frame) { raw->Feed(state, frame); };
+        e.inputFeeder = [raw, tap = o.inputTap](engine::InputState& state, uint64_t frame) {
+            raw->Feed(state, frame);
+            if (tap) tap(state, frame);
+        };
 
         const uint64_t frame0 = e.time.frameCount;
         const double sim0 = e.time.unscaledTime;
@@ -252,11 +353,17 @@ int RunHeadlessBattle(const BattleRunOptions& o) {
         e.LoadSceneNow(o.scene);
 
         GameRound* round = nullptr;
+        bool stopped = false;
         while (true) {
             e.Step(o.dt);
             if (!round)
                 if (auto* entry = engine::FindObjectOfType<EntryPointGame>()) round = entry->round;
+            if (o.onFrame) o.onFrame(e, round);
             if (round && round->IsEnded()) break;
+            if (round && o.stopAfterSeconds > 0 && e.time.unscaledTime - sim0 >= o.stopAfterSeconds) {
+                stopped = true;
+                break;
+            }
             if (e.time.unscaledTime - sim0 > o.maxSeconds)
                 throw std::runtime_error("the round did not end within " + std::to_string(static_cast<int>(o.maxSeconds)) +
                                          " simulated seconds");
@@ -266,22 +373,8 @@ int RunHeadlessBattle(const BattleRunOptions& o) {
         const double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
 
         auto* entry = engine::FindObjectOfType<EntryPointGame>();
-        Slime* player = entry->slimeKeeper->Player();
-        nlohmann::ordered_json summary;
-        summary["mode"] = ModeName(mode);
-        summary["scene"] = e.ActiveScene().name;
-        summary["seed"] = seed;
-        summary["won"] = round->Won();
-        summary["reason"] = round->Reason();
-        summary["player"] = SlimeJson(*player);
-        nlohmann::ordered_json slimes = nlohmann::ordered_json::array();
-        for (Slime* s : round->Board()->slimes) {
-            nlohmann::ordered_json j = SlimeJson(*s);
-            j["dead"] = s->IsDead();
-            slimes.push_back(std::move(j));
-        }
-        summary["slimes"] = std::move(slimes);
-        summary["eatenShare"] = entry->foodCourt ? entry->foodCourt->EatProgress() : 0.0f;
+        nlohmann::ordered_json summary = BattleSummary(mode, *entry, e.ActiveScene().name, seed);
+        if (stopped) summary["stopped"] = true;
         summary["frames"] = e.time.frameCount - frame0;
         summary["simSeconds"] = e.time.unscaledTime - sim0;
         summary["wallSeconds"] = wallSeconds;
@@ -289,13 +382,18 @@ int RunHeadlessBattle(const BattleRunOptions& o) {
         for (const auto& answer : raw->Answers())
             answers.push_back({{"window", answer.window}, {"button", answer.button}, {"atSeconds", answer.atSeconds - sim0}});
         summary["offers"] = std::move(answers);
+        if (o.onSummary) o.onSummary(summary.dump(2));
         WriteSummary(o.summary, summary);
         return 0;
     } catch (const engine::DataError& ex) {
-        std::fprintf(stderr, "%s\n", ex.what());
+        std::fprintf(stderr, "%s\n", OneLine(ex.what()).c_str());
+        return 2;
+    } catch (const std::logic_error& ex) {
+        // Broken scene data (a missing reference) stops the battle's set-up with a logic error.
+        std::fprintf(stderr, "gloopolis: %s\n", OneLine(ex.what()).c_str());
         return 2;
     } catch (const std::exception& ex) {
-        std::fprintf(stderr, "gloopolis: %s\n", ex.what());
+        std::fprintf(stderr, "gloopolis: %s\n", OneLine(ex.what()).c_str());
         return 1;
     }
 }

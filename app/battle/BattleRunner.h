@@ -8,10 +8,29 @@
 //             --scene NewYork|Village --autopilot --offers accept|refuse
 //             --ads fill|nofill|fail|cancel --until battle-end --summary FILE|-
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
+#include <memory>
+#include <nlohmann/json.hpp>
+
 #include "game/GameSettings.h"
+
+class EntryPointGame;
+namespace engine {
+class Engine;
+struct InputState;
+}  // namespace engine
+namespace Zelvo::Avatar {
+class Autopilot;
+}
+
+namespace engine {
+class Engine;
+struct InputState;
+}  // namespace engine
+class GameRound;
 
 namespace app {
 
@@ -34,12 +53,42 @@ struct BattleRunOptions {
     bool online = false;   // the default of a battle run anyway: the ad network is simulated
     // A round that has not ended after this many simulated seconds is a failure.
     double maxSeconds = 1800;
+    // > 0: the run (not the round) stops after this many simulated seconds of the battle scene
+    // and writes its summary then, with "stopped": true (short soak and replay runs).
+    double stopAfterSeconds = 0;
+
+    // Replays and soak runs (app/replay, tools/soak). `inputTap` sees every frame's input right
+    // after the run wrote it (a recorder). `inputSource`, when set, is the run's only input: no
+    // autopilot, and the offers are not pressed by the run but noted when the source presses
+    // their buttons (a playback). `onFrame` runs after every frame, the round once it exists
+    // (null before). `onSummary` gets the summary's text before it is written.
+    std::function<void(const engine::InputState&, uint64_t frame)> inputTap;
+    std::function<void(engine::InputState&, uint64_t frame)> inputSource;
+    std::function<void(engine::Engine&, GameRound*)> onFrame;
+    std::function<void(const std::string&)> onSummary;
 };
 
 // "classic", "eatall" or "deathmatch"; nullopt with `error` set otherwise.
 std::optional<GameSettings::GameMode> ParseBattleMode(const std::string& text, std::string& error);
 // Checks the options that the command line cannot (mode, offers, until, scene); empty when fine.
 std::string ValidateBattleRunOptions(const BattleRunOptions& options);
+
+// ---- for runs that play battles from the menu (app/menu)
+// The summary of a battle whose round has ended, as a headless battle writes it (without the
+// run's frames, times and offers). Throws std::runtime_error when the battle has no round or player.
+nlohmann::ordered_json BattleSummary(GameSettings::GameMode mode, const EntryPointGame& entry, const std::string& scene,
+                                     uint32_t seed);
+// The input of one battle as a headless battle drives it: the autopilot (if any) steers, and every
+// offer window is answered through the pointer (accept: the confirm button when it is enabled).
+class BattleOffers {
+public:
+    virtual ~BattleOffers() = default;
+    virtual void Feed(engine::InputState& state, uint64_t frame) = 0;
+    // The answers so far: window, button and the time since `sinceSeconds` (unscaled).
+    virtual nlohmann::ordered_json Answers(double sinceSeconds) const = 0;
+};
+std::shared_ptr<BattleOffers> MakeBattleOffers(engine::Engine& e, bool accept,
+                                               std::shared_ptr<Zelvo::Avatar::Autopilot> pilot);
 
 // Plays the battle; returns the exit status: 0 when the round ran to its end and the summary was
 // written, 2 for bad options, 1 for any other failure (printed as one line on standard error).

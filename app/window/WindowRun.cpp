@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "app/App.h"
+#include "app/window/AdOverlay.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/backend/audio/OpenAlBackend.h"
 #include "engine/backend/device/SdlDevice.h"
@@ -14,6 +15,8 @@
 #include "engine/device/Application.h"
 #include "engine/device/TouchScreenKeyboard.h"
 #include "engine/device/Vibrator.h"
+#include "engine/ui/EventSystem.h"
+#include "game/common/Console.h"
 
 namespace app {
 
@@ -97,6 +100,9 @@ WindowResult RunWindow(App& app, const WindowOptions& options) {
         e.screen.fullScreen = window.IsFullscreen();
     };
     syncScreen();
+    // The ad network's overlay and the console window are part of every window session.
+    AdOverlayView::Install(e);
+    Zelvo::Console::CheckInitialization();
     e.LoadSceneNow(result.scene);
     result.scene = e.ActiveScene().name;
 
@@ -113,13 +119,17 @@ WindowResult RunWindow(App& app, const WindowOptions& options) {
     bool first = true;
     while (true) {
         const Clock::time_point frameStart = Clock::now();
+        // While the interface has buttons to focus (an open window), the steering keys move
+        // the focus, not the joystick.
+        engine::EventSystem* events = e.GetModule<engine::EventSystem>();
+        window.InputTranslator().SetSteeringBlocked(events && events->HasNavigationTargets());
         if (!window.PumpEvents(e.input)) break;
         syncScreen();
         const int w = window.DrawableWidth(), h = window.DrawableHeight();
         const double dt = first ? 1.0 / 60.0 : std::chrono::duration<double>(frameStart - last).count();
         first = false;
         last = frameStart;
-        e.Step(dt);
+        StepUnderAd(e, dt);
 
         if (viaOffscreen && offscreen.Resize(w, h)) {
             frame.Render(e, offscreen.Framebuffer(), w, h);

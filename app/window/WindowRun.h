@@ -38,7 +38,9 @@ struct WindowResult {
 bool WindowAvailable(std::string* reason);
 
 // Opens the window and runs the game in it until the window closes or the frame count is
-// reached. `app` must be set up (App::Setup). Without a display it returns at once with
+// reached. Every window session has the ad network's overlay (AdOverlay.h) and the console
+// window (backquote or four fingers); while the interface has buttons to focus, the steering
+// keys move the keyboard focus instead of the joystick. `app` must be set up (App::Setup). Without a display it returns at once with
 // noDisplay set, so the caller can say so and run headless instead.
 WindowResult RunWindow(App& app, const WindowOptions& options);
 

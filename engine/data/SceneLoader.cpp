@@ -252,7 +252,7 @@ std::shared_ptr<const Json> DataLoader::LoadDocument(const std::string& resource
     auto doc = std::make_shared<Json>();
     try {
         *doc = Json::parse(buffer.str());
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {
         std::string msg = e.what();
         if (auto pos = msg.find("parse error"); pos != std::string::npos) msg = msg.substr(pos);
         throw DataError(key, "", "invalid JSON: " + msg);

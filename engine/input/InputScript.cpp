@@ -36,7 +36,7 @@ InputScript InputScript::Parse(const std::string& text, const std::string& file)
     Json doc;
     try {
         doc = Json::parse(text);
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {
         throw DataError(file, "", std::string("invalid JSON: ") + e.what());
     }
     ReadContext ctx{file, "", nullptr};

@@ -65,6 +65,9 @@ bool Canvas::isRootCanvas() const {
 RectTransform& Canvas::rectTransform() const { return RequireRectTransform(gameObject()); }
 
 void Canvas::SyncTree(const Transform& t) {
+    // Hidden windows are synced lazily when read or shown; walking them every frame was the
+    // largest per-frame cost of a battle.
+    if (!t.gameObject().activeSelf()) return;
     if (auto* r = t.gameObject().GetComponent<RectTransform>()) r->Sync();
     for (const Transform* child : t.children()) SyncTree(*child);
 }

@@ -1,10 +1,12 @@
 #include "engine/ui/EventSystem.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/input/Input.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
@@ -113,6 +115,23 @@ Selectable* HandlerOf(const Graphic& g, const Transform& root) {
     return nullptr;
 }
 
+void CollectSelectables(const Transform& t, std::vector<Selectable*>& out) {
+    const GameObject& o = t.gameObject();
+    if (!o.activeSelf()) return;
+    for (const auto& c : o.Components())
+        if (auto* s = dynamic_cast<Selectable*>(c.get()); s && s->enabled() && s->navigable) out.push_back(s);
+    for (const Transform* child : t.children()) CollectSelectables(*child, out);
+}
+
+// Reading order: rows from the top (centres within half the lower height count as one row),
+// then from the left.
+bool ReadsBefore(const Rect& a, const Rect& b) {
+    const float rowTolerance = 0.5f * std::min(a.height, b.height);
+    const float ay = a.center().y, by = b.center().y;
+    if (std::abs(ay - by) > rowTolerance) return ay > by;
+    return a.center().x < b.center().x;
+}
+
 void CollectTree(const Transform& t, std::vector<Graphic*>& out) {
     const GameObject& o = t.gameObject();
     if (!o.activeSelf()) return;
@@ -157,6 +176,12 @@ void EventSystem::OnLateFrame() {
         // A press while another is still held (a release that was never seen) ends the old one.
         ReleasePress(p, false);
         RaycastResult hit = Raycast(p);
+        // Pointing at the interface ends keyboard use (a press on the empty world, such as the
+        // steering keys' joystick finger, does not).
+        if (hit.handler) {
+            keyboardActive = false;
+            focused.reset();
+        }
         if (hit.handler && hit.handler->IsInteractable()) {
             Selectable* s = hit.handler;
             pressed = s;
@@ -173,8 +198,110 @@ void EventSystem::OnLateFrame() {
         }
     }
     if (in.pointerReleased) ReleasePress(p, true);
+    HandleKeys();
 }
 
-void EventSystem::OnSceneUnloaded() { pressed.reset(); }
+// ---------------------------------------------------------------- keyboard
+
+void EventSystem::SetFocus(Selectable* target) {
+    focused = target;
+    keyboardActive = true;
+}
+
+bool EventSystem::IsTarget(Selectable& s) {
+    return s.enabled() && s.navigable && s.IsInteractable() && Raycast(s.ClickPoint()).handler == &s;
+}
+
+const std::vector<Selectable*>& EventSystem::NavigationTargets() {
+    targets.clear();
+    for (Canvas* c : Canvases()) CollectSelectables(c->transform(), targets);
+    std::erase_if(targets, [this](Selectable* s) { return !IsTarget(*s); });
+    // Insertion sort: a few buttons, no allocation.
+    for (size_t i = 1; i < targets.size(); ++i) {
+        Selectable* s = targets[i];
+        const Rect r = s->GetScreenRect();
+        size_t j = i;
+        while (j > 0 && ReadsBefore(r, targets[j - 1]->GetScreenRect())) {
+            targets[j] = targets[j - 1];
+            --j;
+        }
+        targets[j] = s;
+    }
+    return targets;
+}
+
+bool EventSystem::HasNavigationTargets() { return !NavigationTargets().empty(); }
+
+Selectable* EventSystem::NextInDirection(const Selectable& from, Vector2 direction) const {
+    const Vector2 origin = from.ClickPoint();
+    Selectable* best = nullptr;
+    float bestScore = 0;
+    for (Selectable* s : targets) {
+        if (s == &from) continue;
+        const Vector2 v = s->ClickPoint() - origin;
+        const float along = Vector2::Dot(v, direction);
+        const float across = std::abs(v.x * direction.y - v.y * direction.x);
+        // Only what lies ahead, within about 60 degrees of the key's direction.
+        if (along <= 0.5f || across > 2.0f * along) continue;
+        // Straight ahead wins over nearer but off to the side.
+        const float score = along + 2.0f * across;
+        if (!best || score < bestScore) best = s, bestScore = score;
+    }
+    return best;
+}
+
+void EventSystem::HandleKeys() {
+    const InputState& in = engine.input;
+    auto down = [&in](KeyCode k) { return in.keysPressed[static_cast<size_t>(k)]; };
+    auto held = [&in](KeyCode k) { return in.keysHeld[static_cast<size_t>(k)]; };
+    const bool tab = down(KeyCode::Tab);
+    const bool submit = down(KeyCode::Return) || down(KeyCode::Space);
+    const bool cancel = down(KeyCode::Escape);
+    Vector2 arrow(0, 0);
+    if (down(KeyCode::UpArrow)) arrow = Vector2(0, 1);
+    else if (down(KeyCode::DownArrow)) arrow = Vector2(0, -1);
+    else if (down(KeyCode::LeftArrow)) arrow = Vector2(-1, 0);
+    else if (down(KeyCode::RightArrow)) arrow = Vector2(1, 0);
+    // Any key starts keyboard use (steering with W/A/S/D too), so a window that opens next
+    // has its first button focused.
+    if (in.keysPressed.any()) keyboardActive = true;
+    if (!keyboardActive) return;
+    // Most frames: no key, and the focus is still where it can be pressed.
+    Selectable* still = focused.get();
+    if (!tab && !submit && !cancel && arrow == Vector2(0, 0) && still && IsTarget(*still)) return;
+
+    const std::vector<Selectable*>& list = NavigationTargets();
+    if (cancel) {
+        for (Selectable* s : list) {
+            auto* b = dynamic_cast<Button*>(s);
+            if (!b || !b->cancel) continue;
+            focused = b;
+            b->OnSubmit();
+            return;
+        }
+    }
+    Selectable* current = focused.get();
+    if (current && std::find(list.begin(), list.end(), current) == list.end()) current = nullptr;
+    if (!current) {
+        // Nothing focused yet (or it went away): the first target, without acting on the key.
+        focused = list.empty() ? nullptr : list.front();
+        return;
+    }
+    if (tab) {
+        const bool back = held(KeyCode::LeftShift) || held(KeyCode::RightShift);
+        const size_t n = list.size();
+        const size_t i = static_cast<size_t>(std::find(list.begin(), list.end(), current) - list.begin());
+        focused = list[back ? (i + n - 1) % n : (i + 1) % n];
+    } else if (arrow != Vector2(0, 0)) {
+        if (Selectable* next = NextInDirection(*current, arrow)) focused = next;
+    } else if (submit) {
+        current->OnSubmit();
+    }
+}
+
+void EventSystem::OnSceneUnloaded() {
+    pressed.reset();
+    focused.reset();
+}
 
 }  // namespace engine

@@ -11,6 +11,16 @@
 // still interactable. Canvas groups with `blocksRaycasts` off make their graphics transparent
 // to the pointer.
 //
+// Keyboard: the same buttons can be reached without a pointer. The navigation targets are the
+// navigable, interactable selectables that a tap at their centre would reach (so a button under
+// an open window's panel is not one). Tab and Shift+Tab step through them in reading order (top
+// to bottom, then left to right, wrapping); the arrow keys move to the nearest target in their
+// direction; Return or Space presses the focused one; Escape presses a target Button marked
+// `cancel`. Any key starts keyboard use: from then on a target is focused
+// whenever there is one (the first in reading order when the focused one went away, so a window
+// that opens has its first button focused), until the pointer presses a selectable, which hides
+// the focus again. Keys are read after the pointer, once per frame.
+//
 // Created by the first canvas that is enabled; lives as long as its engine.
 #include <vector>
 
@@ -55,6 +65,20 @@ public:
     // The selectable currently held down by the pointer, if any.
     Selectable* pressedSelectable() const { return pressed.get(); }
 
+    // ---- keyboard
+    // The focused selectable (null when none). It may have stopped being a target since the
+    // last frame; the next frame moves the focus on.
+    Selectable* focusedSelectable() const { return focused.get(); }
+    // Focuses `target` (null clears) and starts keyboard use, so the focus is shown.
+    void SetFocus(Selectable* target);
+    // Keyboard use is on: a renderer draws the focus.
+    bool focusVisible() const { return keyboardActive && focused; }
+    // The current navigation targets in reading order; the vector is reused by the next call.
+    const std::vector<Selectable*>& NavigationTargets();
+    // Whether anything can take the keyboard focus now (a window with buttons is open): the
+    // window's steering keys leave the joystick alone then.
+    bool HasNavigationTargets();
+
     void OnLateFrame() override;
     void OnSceneUnloaded() override;
 
@@ -64,11 +88,18 @@ private:
     void Unregister(Canvas* canvas);
     void Sort();
     void ReleasePress(Vector2 position, bool allowClick);
+    void HandleKeys();
+    // Navigable, interactable, and what a tap at its centre reaches.
+    bool IsTarget(Selectable& s);
+    Selectable* NextInDirection(const Selectable& from, Vector2 direction) const;
 
     Engine& engine;
     std::vector<Canvas*> canvases;       // all enabled canvases
     std::vector<Canvas*> rootCanvases;   // drawing order
     Ref<Selectable> pressed;
+    Ref<Selectable> focused;
+    bool keyboardActive = false;
+    std::vector<Selectable*> targets;  // scratch for NavigationTargets
     uint64_t nextEnableOrder = 1;
 };
 

@@ -13,6 +13,8 @@ public:
     // The end where value 0 is: LeftToRight puts 0 at the left, BottomToTop at the bottom.
     enum class Direction { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
 
+    Scrollbar() { navigable = false; }
+
     Direction direction = Direction::LeftToRight;
     Ref<RectTransform> handleRect;
     // Raised with the new value whenever the value changes.

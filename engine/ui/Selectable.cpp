@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 
@@ -18,6 +19,11 @@ void ColorBlock::Describe(FieldSet<ColorBlock>& f) {
 
 bool Selectable::IsInteractable() const {
     return interactable && isActiveAndEnabled() && CanvasGroup::GroupsAllowInteraction(gameObject());
+}
+
+bool Selectable::isFocused() const {
+    const EventSystem* events = EventSystem::current();
+    return events && events->focusedSelectable() == this;
 }
 
 Rect Selectable::GetScreenRect() const {
@@ -43,7 +49,10 @@ void Selectable::OnDisable() {
     pointerInside = false;
 }
 
-void Button::Describe(FieldSet<Button>& f) { DescribeSelectable(f); }
+void Button::Describe(FieldSet<Button>& f) {
+    DescribeSelectable(f);
+    f.Field("cancel", &Button::cancel);
+}
 
 void Button::OnPointerClick() { onClick.Raise(); }
 

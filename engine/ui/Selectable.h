@@ -2,6 +2,8 @@
 // Elements that react to the pointer: buttons and scrollbars. The event system (EventSystem.h)
 // hands a press to the selectable of the topmost graphic under the pointer (the graphic's own
 // object or its nearest ancestor with a selectable), when that selectable is interactable.
+// Buttons can also be reached by keyboard focus and pressed with Return or Space (see
+// EventSystem.h, "Keyboard").
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
@@ -27,6 +29,8 @@ struct ColorBlock {
 class Selectable : public Component {
 public:
     bool interactable = true;
+    // Reached by keyboard focus (Tab, arrows). Buttons are; scrollbars are not.
+    bool navigable = true;
     // The graphic that shows the state; defaults to the graphic on the same object.
     Ref<Graphic> targetGraphic;
     ColorBlock colors;
@@ -40,6 +44,8 @@ public:
     Rect GetScreenRect() const;
     // Where a tap lands on this element: the centre of its screen rectangle.
     Vector2 ClickPoint() const { return GetScreenRect().center(); }
+    // Holds the keyboard focus of its event system.
+    bool isFocused() const;
 
     void Awake() override;
     void LateUpdate() override;
@@ -51,6 +57,7 @@ protected:
     template <class T>
     static void DescribeSelectable(FieldSet<T>& f) {
         f.Field("interactable", &Selectable::interactable);
+        f.Field("navigable", &Selectable::navigable);
         f.Field("targetGraphic", &Selectable::targetGraphic);
         f.Field("colors", &Selectable::colors);
     }
@@ -61,6 +68,9 @@ protected:
     virtual void OnPointerUp(Vector2 position) {}
     // Press and release over this element while it is interactable.
     virtual void OnPointerClick() {}
+    // Return / Space while it has the keyboard focus (and Escape on a cancel button): what a
+    // click does.
+    virtual void OnSubmit() { OnPointerClick(); }
 
 private:
     friend class EventSystem;
@@ -72,8 +82,11 @@ private:
 
 class Button final : public Selectable {
 public:
-    // Raised on a click: press and release over this button while it is interactable.
+    // Raised on a click: press and release over this button while it is interactable (or
+    // Return / Space while it has the keyboard focus).
     Event<> onClick;
+    // Escape presses it when it is a keyboard target: a window's refuse or close button.
+    bool cancel = false;
 
     static void Describe(FieldSet<Button>& f);
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/data/SceneLoader.h"
+#include "engine/data/Validation.h"
 
 namespace Zelvo::Avatar::AI {
 
@@ -18,6 +19,9 @@ void CheckList(const std::vector<AIBehavior>& list, const std::string& file, con
                                         "a behaviour weight must be a finite number of at least 0");
     }
 }
+const bool registered = engine::RegisterValidator("tables/EnemyBehavior", [](const std::string& file, const engine::Json& doc) {
+    (void)EnemyBehavior::FromJson(doc, file);
+});
 }  // namespace
 
 std::shared_ptr<EnemyBehavior> EnemyBehavior::FromJson(const engine::Json& document, const std::string& file) {
@@ -27,6 +31,10 @@ std::shared_ptr<EnemyBehavior> EnemyBehavior::FromJson(const engine::Json& docum
     engine::ReadStruct(document, *result, ctx);
     CheckList(result->classic, file, "classic");
     CheckList(result->deathmatch, file, "deathmatch");
+    // Every battle with bots deals from the classic list, so an empty one would only fail once
+    // the first bot is made.
+    if (result->classic.empty())
+        throw engine::DataError(file, "/classic", "the classic list needs at least one behaviour");
     return result;
 }
 

@@ -2,7 +2,8 @@
 // The bots' personalities, authored as data: one list for Classic battles and one for
 // Deathmatch. A BehaviorGiver deals the records of one list to the bots of a battle.
 //
-// Data form (data/tables/NAME.json, or inline where a scene field expects it):
+// Data form (data/tables/EnemyBehavior.json, the battle scenes' table; or inline where a scene
+// field expects it):
 //   { "classic":    [ { "angree": 1, "hunger": 2, "curiosity": 0.5 }, ... ],
 //     "deathmatch": [ ... ] }
 // A missing weight keeps its default (1, 2, 0.5).
@@ -28,8 +29,10 @@ public:
         f.Field("classic", &EnemyBehavior::classic);
     }
 
-    // Reads and checks a document: weights are finite and not negative. Throws
-    // engine::DataError naming the file and the JSON path of what is wrong.
+    // Reads and checks a document: weights are finite and not negative, and the classic list
+    // (the one every battle with bots deals from) is not empty. Throws engine::DataError naming
+    // the file and the JSON path of what is wrong. The data validator runs the same check on
+    // data/tables/EnemyBehavior.json.
     static std::shared_ptr<EnemyBehavior> FromJson(const engine::Json& document, const std::string& file);
     // Reads the data file of a resource path ("tables/EnemyBehavior"); every call gives a fresh
     // copy, so the wish ranges built by one battle never leak into the next.

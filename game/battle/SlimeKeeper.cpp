@@ -84,7 +84,7 @@ SlimeKeeper::Slime* SlimeKeeper::GetPlayer() {
     slime->FoodEaten.Add([&profile](FoodType type) { profile.AddEatenFoodByType(type); });
     slime->SetFeedMultiply(1.0f + static_cast<float>(profile.foodPointMultiply) * GameSettings::foodPointStep);
 
-    if (profile.vibration) root->AddComponent<Vibration>()->Init<Slime>();
+    if (profile.vibration) root->AddComponent<Vibration>()->Init();
     return slime;
 }
 

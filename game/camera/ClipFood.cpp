@@ -52,7 +52,9 @@ void ClipFood::FixedUpdate() {
         FoodStuff* food = ref.get();
         if (!food) continue;
         const bool eatableOrSmall = food->realVolume() <= realVolume || fakeVolume >= food->GetEatenSize();
-        food->SetMaterial(eatableOrSmall ? standardMaterial : alphaMaterial);
+        // Drawn normally: with the food's own materials, each renderer its own.
+        if (eatableOrSmall) food->RestoreMaterials(standardMaterial);
+        else food->SetMaterial(alphaMaterial);
     }
 }
 
@@ -69,7 +71,7 @@ void ClipFood::OnTriggerEnter(engine::Collider& other) {
 void ClipFood::OnTriggerExit(engine::Collider& other) {
     FoodStuff* food = FoodOf(other);
     if (!food) return;
-    if (standardMaterial) food->SetMaterial(standardMaterial);
+    food->RestoreMaterials(standardMaterial);
     for (auto it = inColission.begin(); it != inColission.end(); ++it)
         if (it->get() == food) {
             inColission.erase(it);

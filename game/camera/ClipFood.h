@@ -2,8 +2,10 @@
 // See-through food between the battle camera and the player's slime. A capsule trigger on the
 // camera object (authored, its axis the camera's local forward) is stretched every physics step
 // from the camera to the slime; food inside it that the slime is still too small to eat is drawn
-// with the see-through material, everything else with the normal one. Food that leaves the
-// capsule gets its normal material back at once.
+// with the see-through material, everything else normally. Food that leaves the capsule is drawn
+// normally again at once. Drawn normally means with the food's own materials, each renderer its
+// own (a building's walls, roof and windows differ); `standardMaterial` is only for a renderer
+// that had no material.
 #include <memory>
 #include <vector>
 
@@ -26,7 +28,7 @@ class ClipFood : public engine::Component {
 public:
     // ---- scene data
     std::shared_ptr<engine::Material> alphaMaterial;     // see-through
-    std::shared_ptr<engine::Material> standardMaterial;  // the food's normal material
+    std::shared_ptr<engine::Material> standardMaterial;  // for food renderers without a material of their own
 
     // ---- set by SetTarget
     engine::Ref<Zelvo::Avatar::Slime> slime;

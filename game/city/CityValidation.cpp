@@ -1,14 +1,17 @@
 // Checks of the city scenes, run by the data validator (engine/data/Validation.h) on every build:
 //
-// - battle cities ("scenes/NewYork", "scenes/Village"): every road graph connected; the car
-//   graph (the battle entry's carRoad, else the road on "CarRoad") with an outgoing link at every
-//   node and every node reachable along the lanes from every other; at least 8 slime starts (the
-//   slime keeper's spawn points) and every slime start and pedestrian start on the walkable mesh;
-//   a Field, and every food object (an active object on the food layer with a mesh, as the food
-//   court sees them) inside its border and on the walkable floor (the food court skips food more
-//   than 0.2 off it);
-// - the menu city ("scenes/MainMenu"): its people graph connected and every pedestrian start on
-//   the walkable mesh.
+// - battle cities ("scenes/NewYork", "scenes/Village"): a battle entry whose people graph
+//   (humenRoad) and road users are set; every road graph connected, and every node of it on the
+//   walkable mesh and inside the field (units walk and drive from node to node; cars start on
+//   nodes); the car graph (the battle entry's carRoad, else the road on "CarRoad") with an
+//   outgoing link at every node and every node reachable along the lanes from every other; at
+//   least 8 slime starts (the slime keeper's spawn points) and every slime start and pedestrian
+//   start on the walkable mesh; a Field, and every food object (an active object on the food
+//   layer with a mesh, as the food court sees them, and any object that already carries a food
+//   component) inside its border, and the first kind on the walkable floor too (the food court
+//   skips food more than 0.2 off it);
+// - the menu city ("scenes/MainMenu"): its people graph connected with every node on the walkable
+//   mesh, and every pedestrian start on the walkable mesh.
 //
 // The scene is built the way the game loads it (objects, templates, references), with the walkable
 // mesh made from its Ground meshes; nothing runs (no Start, no frame). The first problem found is
@@ -32,6 +35,7 @@
 #include "game/battle/EntryPointGame.h"
 #include "game/battle/SlimeKeeper.h"
 #include "game/city/Field.h"
+#include "game/city/Food.h"
 #include "game/city/road/Road.h"
 #include "game/city/traffic/SpawnPoint.h"
 
@@ -173,6 +177,36 @@ void CheckOnMesh(const engine::GameObject& o, const std::string& what, const Jso
         {paths.Of(o), what + " '" + o.Path() + "' at " + Where(p) + " is not on the walkable mesh: " + detail});
 }
 
+// The battlefield square of the scene's Field: points outside it are in no chunk.
+struct FieldSquare {
+    float half = 0;
+    bool Contains(const engine::Vector3& p) const { return p.x >= -half && p.x <= half && p.z >= -half && p.z <= half; }
+    std::string Text() const {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.1f .. %.1f", static_cast<double>(-half), static_cast<double>(half));
+        return text;
+    }
+};
+
+// Every node of the graph on the walkable mesh and, for a battle city, inside the field.
+void CheckRoadNodes(const Road& road, const FieldSquare* field, const JsonPaths& paths, std::vector<Problem>& out) {
+    const std::string where = paths.OfComponent(road.gameObject(), "Road");
+    const std::string name = "road '" + road.gameObject().Path() + "'";
+    for (size_t i = 0; i < road.nodes.size(); ++i) {
+        const engine::Vector3 p = road.nodes[i].position;
+        const std::string node = "node " + std::to_string(i) + " of " + name + " at " + Where(p);
+        if (field && !field->Contains(p)) {
+            out.push_back({where + "/nodes/" + std::to_string(i),
+                           node + " lies outside the field (" + field->Text() + " on x and z)"});
+            continue;
+        }
+        engine::NavMeshHit hit;
+        if (!engine::NavMesh::SamplePosition(p, hit, kOnMesh))
+            out.push_back({where + "/nodes/" + std::to_string(i),
+                           node + " is not on the walkable mesh: units would leave the floor there"});
+    }
+}
+
 // Loads the scene file into `engine` with its walkable mesh built.
 void Load(engine::Engine& engine, const std::string& file) {
     engine::DataLoader::InstallSceneResolver(engine);
@@ -207,9 +241,23 @@ void CheckBattleCity(const std::string& file, const engine::Json& document) {
     const JsonPaths paths(document);
     std::vector<Problem> problems;
 
-    // ---- road graphs
+    auto* field = engine::FindObjectOfType<Field>();
+    FieldSquare square;
+    if (field) square.half = field->chunkSize * static_cast<float>(field->sideChunks) * 0.5f;
+
+    // ---- the battle entry and the road graphs
     Road* carRoad = nullptr;
-    if (auto* entry = engine::FindObjectOfType<EntryPointGame>()) carRoad = entry->carRoad;
+    auto* entry = engine::FindObjectOfType<EntryPointGame>();
+    if (!entry) {
+        problems.push_back({"/objects", "no EntryPointGame: nothing would build the battle"});
+    } else {
+        carRoad = entry->carRoad;
+        const std::string at = paths.OfComponent(entry->gameObject(), "EntryPointGame");
+        if (!entry->humenRoad)
+            problems.push_back({at + "/humenRoad", "the battle entry's humenRoad is not set: the battle has no people graph"});
+        if (!entry->roadUsers)
+            problems.push_back({at + "/roadUsers", "the battle entry's roadUsers is not set: no traffic can be made"});
+    }
     std::vector<Road*> roads = engine::FindObjectsOfType<Road>();
     if (!carRoad)
         for (Road* r : roads)
@@ -217,7 +265,10 @@ void CheckBattleCity(const std::string& file, const engine::Json& document) {
     if (!carRoad)
         problems.push_back(
             {"/objects", "no car road: the battle entry's carRoad is not set and no object 'CarRoad' has a Road"});
-    for (Road* r : roads) CheckRoad(*r, r == carRoad, paths, problems);
+    for (Road* r : roads) {
+        CheckRoad(*r, r == carRoad, paths, problems);
+        CheckRoadNodes(*r, field ? &square : nullptr, paths, problems);
+    }
 
     // ---- starts
     auto* keeper = engine::FindObjectOfType<SlimeKeeper>();
@@ -240,26 +291,23 @@ void CheckBattleCity(const std::string& file, const engine::Json& document) {
     CheckPedestrianStarts(paths, problems);
 
     // ---- food inside the field
-    auto* field = engine::FindObjectOfType<Field>();
     if (!field) {
         problems.push_back({"/objects", "no Field: the battle has no battlefield grid"});
     } else {
-        const float half = field->chunkSize * static_cast<float>(field->sideChunks) * 0.5f;
-        char border[64];
-        std::snprintf(border, sizeof border, "%.1f .. %.1f", static_cast<double>(-half), static_cast<double>(half));
         for (engine::GameObject* o : engine.AllObjects()) {
-            if (!o->activeInHierarchy() || o->layer != kFoodLayer) continue;
+            if (!o->activeInHierarchy()) continue;
             const auto* filter = o->GetComponent<engine::MeshFilter>();
-            if (!filter || !filter->mesh) continue;
+            const bool cityFood = o->layer == kFoodLayer && filter && filter->mesh;
+            if (!cityFood && !o->GetComponent<Food>()) continue;
             const engine::Vector3 p = o->transform().position();
-            if (p.x < -half || p.x > half || p.z < -half || p.z > half) {
+            if (!square.Contains(p)) {
                 problems.push_back({paths.Of(*o), "food '" + o->Path() + "' at " + Where(p) +
-                                                      " lies outside the field (" + border +
+                                                      " lies outside the field (" + square.Text() +
                                                       " on x and z): it would be in no chunk"});
                 continue;
             }
             engine::NavMeshHit hit;
-            if (!engine::NavMesh::SamplePosition(engine::Vector3(p.x, 0, p.z), hit, kFoodOnMesh))
+            if (cityFood && !engine::NavMesh::SamplePosition(engine::Vector3(p.x, 0, p.z), hit, kFoodOnMesh))
                 problems.push_back(
                     {paths.Of(*o), "food '" + o->Path() + "' at " + Where(p) +
                                        " is not on the walkable floor: the food court would not make it food"});
@@ -273,7 +321,10 @@ void CheckMenuCity(const std::string& file, const engine::Json& document) {
     Load(engine, file);
     const JsonPaths paths(document);
     std::vector<Problem> problems;
-    for (Road* r : engine::FindObjectsOfType<Road>()) CheckRoad(*r, false, paths, problems);
+    for (Road* r : engine::FindObjectsOfType<Road>()) {
+        CheckRoad(*r, false, paths, problems);
+        CheckRoadNodes(*r, nullptr, paths, problems);
+    }
     CheckPedestrianStarts(paths, problems);
     Report(file, problems);
 }

@@ -42,7 +42,13 @@ public:
     float GetEatenSize() override;
 
     // Puts `material` on every renderer of the food (see-through food in front of the camera).
+    // The first call after Initialize or RestoreMaterials keeps each renderer's own materials.
     void SetMaterial(const std::shared_ptr<engine::Material>& material);
+    // Gives every renderer back the materials it had before SetMaterial; a renderer that had
+    // none gets `fallback` (when set). Nothing happens when SetMaterial was not called.
+    void RestoreMaterials(const std::shared_ptr<engine::Material>& fallback = nullptr);
+    // SetMaterial was called and RestoreMaterials not yet.
+    bool MaterialReplaced() const { return materialsKept; }
 
     engine::Rigidbody* body() const { return rigidbody; }
     engine::BoxCollider* box() const { return boxCollider; }
@@ -63,4 +69,7 @@ private:
     engine::Vector3 startScale = engine::Vector3::one();
     engine::Vector3 startPos = engine::Vector3::zero();
     std::vector<engine::Renderer*> renderers;
+    // Each renderer's own materials while SetMaterial has replaced them (index-aligned).
+    std::vector<std::vector<std::shared_ptr<engine::Material>>> ownMaterials;
+    bool materialsKept = false;
 };

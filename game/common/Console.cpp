@@ -1,22 +1,169 @@
 #include "game/common/Console.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "engine/core/Core.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/SceneLoader.h"
+#include "engine/ui/UI.h"
 #include "game/common/DateTime.h"
 
 GLOOPOLIS_COMPONENT(Zelvo::UI::ConsoleView, "ConsoleView");
 
 namespace Zelvo::UI {
 
+namespace {
+
+using engine::Color;
+using engine::GameObject;
+using engine::RectTransform;
+using engine::Vector2;
+
+constexpr int kFontSize = 30;
+// Line advance of the console font as a share of its size (DejaVu Sans: 1.164).
+constexpr float kLineAdvance = 1.17f;
+
+RectTransform* Place(GameObject& o, Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot, Vector2 position, Vector2 size) {
+    RectTransform& r = engine::RequireRectTransform(o);
+    r.SetAnchorMin(anchorMin);
+    r.SetAnchorMax(anchorMax);
+    r.SetPivot(pivot);
+    r.SetSizeDelta(size);
+    r.SetAnchoredPosition(position);
+    return &r;
+}
+
+engine::Image* Fill(GameObject& o, Color color, engine::SpriteShape shape = engine::SpriteShape::Rect, float corner = 0) {
+    auto* image = o.AddComponent<engine::Image>();
+    image->color = color;
+    image->sprite.shape = shape;
+    image->sprite.cornerRadius = corner;
+    return image;
+}
+
+engine::Text* Label(GameObject& o, const std::string& text, int size, engine::TextAnchor alignment) {
+    auto* t = o.AddComponent<engine::Text>();
+    t->text = text;
+    t->fontSize = size;
+    t->alignment = alignment;
+    t->color = Color::white();
+    t->raycastTarget = false;
+    return t;
+}
+
+engine::Button* MakeButton(GameObject& parent, const char* name, Vector2 position, Vector2 size, Color color) {
+    GameObject* o = GameObject::Create(name, &parent.transform());
+    Place(*o, {1, 1}, {1, 1}, {1, 1}, position, size);
+    Fill(*o, color, engine::SpriteShape::RoundedRect, 18);
+    return o->AddComponent<engine::Button>();
+}
+
+}  // namespace
+
+void ConsoleView::Describe(engine::FieldSet<ConsoleView>& f) {
+    f.Field("text", &ConsoleView::textLabel);
+    f.Field("close", &ConsoleView::close);
+    f.Field("clear", &ConsoleView::clear);
+    f.Field("scrollbar", &ConsoleView::scrollbar);
+}
+
+void ConsoleView::BuildWindow() {
+    // The window's own canvas (this object is what shows and hides).
+    GameObject& root = gameObject();
+    if (!GetComponent<engine::Canvas>()) root.AddComponent<engine::Canvas>()->sortingOrder = kSortingOrder;
+
+    GameObject* panel = GameObject::Create("Panel", &root.transform());
+    Place(*panel, {0, 0.5f}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    Fill(*panel, Color(0.04f, 0.05f, 0.08f, 0.86f));
+
+    GameObject* title = GameObject::Create("Title", &panel->transform());
+    Place(*title, {0, 1}, {1, 1}, {0, 1}, {30, -20}, {-560, 90});
+    Label(*title, "Console", 44, engine::TextAnchor::MiddleLeft)->fontStyle = engine::FontStyle::Bold;
+
+    close = MakeButton(*panel, "Close", {-24, -20}, {110, 90}, Color(0.85f, 0.3f, 0.3f, 1));
+    GameObject* cross = GameObject::Create("Icon", &close->transform());
+    Place(*cross, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-40, -40});
+    auto* icon = cross->AddComponent<engine::Image>();
+    icon->sprite.shape = engine::SpriteShape::Icon;
+    icon->sprite.icon = "close";
+    icon->raycastTarget = false;
+    close->cancel = true;
+
+    clear = MakeButton(*panel, "Clear", {-154, -20}, {220, 90}, Color(0.35f, 0.38f, 0.45f, 1));
+    GameObject* clearLabel = GameObject::Create("Label", &clear->transform());
+    Place(*clearLabel, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    Label(*clearLabel, "Clear", 36, engine::TextAnchor::MiddleCenter);
+
+    // The lines: below the header, left of the scrollbar.
+    GameObject* text = GameObject::Create("Text", &panel->transform());
+    Place(*text, {0, 0}, {1, 1}, {0, 0}, {30, 20}, {-110, -150});
+    textLabel = Label(*text, "", kFontSize, engine::TextAnchor::UpperLeft);
+    textLabel->horizontalOverflow = engine::HorizontalWrapMode::Overflow;
+    textLabel->verticalOverflow = engine::VerticalWrapMode::Truncate;
+
+    GameObject* track = GameObject::Create("Scrollbar", &panel->transform());
+    Place(*track, {1, 0}, {1, 1}, {1, 0}, {-16, 20}, {40, -150});
+    Fill(*track, Color(1, 1, 1, 0.12f), engine::SpriteShape::RoundedRect, 20);
+    scrollbar = track->AddComponent<engine::Scrollbar>();
+    scrollbar->direction = engine::Scrollbar::Direction::BottomToTop;
+    GameObject* area = GameObject::Create("Sliding Area", &track->transform());
+    Place(*area, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    GameObject* handle = GameObject::Create("Handle", &area->transform());
+    RectTransform* handleRect = Place(*handle, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    Fill(*handle, Color(1, 1, 1, 0.55f), engine::SpriteShape::RoundedRect, 20)->raycastTarget = false;
+    scrollbar->handleRect = handleRect;
+    scrollbar->SetSize(1);
+    scrollbar->SetValueWithoutNotify(0);
+}
+
 void ConsoleView::Initialize() {
-    // TODO(ui): bind the window's close button to Hide, the clear button to Clear, the
-    // scrollbar to OnScrollbarChanged and the text widget to text() once the console layout
-    // template exists; until then this component is the whole view.
+    if (!wired) {
+        wired = true;
+        if (!textLabel && !close && !clear && !scrollbar) BuildWindow();
+        if (close) close->onClick.Add(this, [this] { Hide(); });
+        if (clear) clear->onClick.Add(this, [this] { Clear(); });
+        if (scrollbar) scrollbar->onValueChanged.Add(this, [this](float value) { OnScrollbarChanged(value); });
+        // A new console follows the newest lines.
+        scrollDown = true;
+    }
     Clear();
     Hide();
+}
+
+size_t ConsoleView::VisibleLineCount() const {
+    if (!textLabel) return maxLines;
+    const float advance = static_cast<float>(textLabel->fontSize) * kLineAdvance * std::max(0.1f, textLabel->lineSpacing);
+    const float height = textLabel->rectTransform().rect().height;
+    return std::max<size_t>(1, static_cast<size_t>(std::floor(height / advance)));
+}
+
+size_t ConsoleView::FirstShownLine() const {
+    const size_t visible = VisibleLineCount();
+    if (lineList.size() <= visible) return 0;
+    const size_t hidden = lineList.size() - visible;
+    if (scrollDown || !scrollbar) return hidden;
+    // The scrollbar runs from the newest lines (0, bottom) to the oldest (1, top).
+    const float back = std::clamp(scrollbar->value(), 0.0f, 1.0f);
+    return hidden - static_cast<size_t>(std::lround(back * static_cast<float>(hidden)));
+}
+
+void ConsoleView::LateUpdate() {
+    if (!textLabel) return;
+    const size_t visible = VisibleLineCount();
+    const size_t first = FirstShownLine();
+    slice.clear();
+    for (size_t i = first; i < lineList.size() && i < first + visible; ++i) {
+        if (i > first) slice += '\n';
+        slice += lineList[i];
+    }
+    if (textLabel->text != slice) textLabel->text = slice;
+    if (scrollbar) {
+        const float size = lineList.size() <= visible ? 1.0f : static_cast<float>(visible) / static_cast<float>(lineList.size());
+        if (scrollbar->size() != size) scrollbar->SetSize(size);
+        if (scrollDown && scrollbar->value() != 0) scrollbar->SetValueWithoutNotify(0);
+    }
 }
 
 void ConsoleView::Write(std::string_view msg) { AddLine(std::string(msg)); }
@@ -55,6 +202,7 @@ bool ConsoleView::Showed() const { return gameObject().activeSelf(); }
 void ConsoleView::Clear() {
     lineList.clear();
     shownText.clear();
+    if (textLabel) textLabel->text.clear();
 }
 
 }  // namespace Zelvo::UI

@@ -7,18 +7,34 @@
 #include <string_view>
 
 #include "engine/core/Component.h"
+#include "engine/data/Fields.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Color.h"
 
+namespace engine {
+class Button;
+class Scrollbar;
+class Text;
+}  // namespace engine
+
 namespace Zelvo::UI {
 
-// What the console window shows: the last `maxLines` lines and the joined text. Data only;
-// the window layout binds it (see the note in Initialize).
+// The console window: the last `maxLines` lines and the joined text, and the widgets that show
+// them. A "ConsoleView" template binds its own widgets (`close`, `clear`, `scrollbar`,
+// `text`); without one, Initialize builds the window in code: a dark panel over the top half of
+// the screen, above every other interface, with the newest lines at the bottom, a scrollbar to
+// look further back, and clear and close buttons (Escape closes it too).
 class ConsoleView : public engine::Component {
 public:
     static constexpr size_t maxLines = 100;
 
-    // Clears and hides the window.
+    // ---- widgets (scene data, or built by Initialize)
+    engine::Text* textLabel = nullptr;  // data: "text"
+    engine::Button* close = nullptr;
+    engine::Button* clear = nullptr;
+    engine::Scrollbar* scrollbar = nullptr;
+
+    // Wires the widgets (building them first when there are none), clears and hides the window.
     void Initialize();
     void Write(std::string_view msg);
     // The line is wrapped as rich text in the colour: <color=#RRGGBBAA>msg</color>.
@@ -40,12 +56,27 @@ public:
     // Vertical anchored position of the text inside its scroll area; 0 is the bottom.
     float textAnchoredY = 0;
 
+    // How many lines the text widget has room for, and the first line it shows (from the
+    // scrollbar: at the bottom the newest lines).
+    size_t VisibleLineCount() const;
+    size_t FirstShownLine() const;
+
+    static void Describe(engine::FieldSet<ConsoleView>& f);
+    // Puts the lines in view into the text widget while the window is shown.
+    void LateUpdate() override;
+
+    // Sorting order of the built window's canvas: above the game's interfaces and the ad.
+    static constexpr int kSortingOrder = 32100;
+
 private:
     void AddLine(std::string line);
     void Refresh();
+    void BuildWindow();
 
     std::deque<std::string> lineList;
     std::string shownText;
+    std::string slice;  // what the text widget shows (reused)
+    bool wired = false;
 };
 
 }  // namespace Zelvo::UI

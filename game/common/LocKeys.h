@@ -26,7 +26,7 @@ inline constexpr std::array kAll = {
     Key{"DISTANCE", 1}, Key{"ENEMYONCE", 1}, Key{"FIRSTPLC", 1}, Key{"PASSEDLVL", 1}, Key{"REWARDAVATARTIME", 1},
     // Options, rating and connection windows.
     Key{"OPTIONS", 0}, Key{"SOUND", 0}, Key{"VIBRO", 0}, Key{"RATE", 0}, Key{"RATE_US", 0}, Key{"NO_CONECT", 0},
-    Key{"OH", 0},
+    Key{"OH", 0}, Key{"TOP3_PROGRESS", 0},
 };
 
 // Fixed labels of the screen layouts (captions that no code sets); layouts name them by key.
@@ -34,7 +34,7 @@ inline constexpr std::array kScreenLabels = {
     Key{"READY", 0},     Key{"CONTINUE", 0}, Key{"LEVEL", 0},    Key{"KILLS", 0},   Key{"ALIVE", 0},
     Key{"DEAD", 0},      Key{"NEW_SKIN", 0}, Key{"NAME", 0},     Key{"OK", 0},      Key{"PLAY", 0},
     Key{"LOADING", 0},  Key{"CONSENT", 0},  Key{"ACCEPT", 0},  Key{"PRIVACY_POLICY", 0},
-    Key{"TERMS", 0},     Key{"SKILLS", 0},   Key{"EATEN_CITY", 0},
+    Key{"TERMS", 0},     Key{"SKILLS", 0},   Key{"EATEN_CITY", 0}, Key{"DECLINE", 0},
 };
 
 }  // namespace Zelvo::LocKeys

@@ -1,11 +1,17 @@
 #pragma once
 // Short device pulses while the player's avatar eats. The battle keeper adds it to the player's
 // avatar when the vibration setting is on, then calls Init().
+//
+// Init() is a template over the avatar type so this utility needs no avatar header; the default
+// is the game's slime (the caller includes game/avatar/Slime.h), tests may follow a stand-in
+// with the same three events.
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 
+namespace Zelvo::Avatar {
 class Slime;  // the avatar entity
+}
 
 class Vibration : public engine::Component {
 public:
@@ -13,7 +19,7 @@ public:
 
     // Finds the avatar on the same object and follows its Ate (Play), Died (Cansel) and
     // Activated events. Does nothing without an avatar.
-    template <class SlimeT = ::Slime>
+    template <class SlimeT = Zelvo::Avatar::Slime>
     void Init() {
         SlimeT* found = this->GetComponent<SlimeT>();
         slime = found;

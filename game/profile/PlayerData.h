@@ -13,6 +13,8 @@
 // Indices into PlayerData::triggers (one-shot flags); every value stays below 32.
 enum class TriggerType : int32_t {
     None = 0,
+    // The consent screen was answered (the answer itself is `hasUserConsent`).
+    ConsentAsked = 1,
 };
 
 // Rewarded-ad views counted for one avatar.

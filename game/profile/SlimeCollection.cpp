@@ -77,6 +77,36 @@ std::string SlimeCollection::SkinName(int id) const {
     return "unexisted";
 }
 
+namespace {
+// The root object's name of a template document: its own "name", else that of the template it
+// builds on. Empty when neither names it (or the chain loops).
+std::string RootName(const std::string& resource) {
+    std::string at = resource;
+    for (int depth = 0; depth < 16; ++depth) {
+        auto doc = engine::DataLoader::LoadDocument(at);
+        if (doc->is_object() && doc->contains("name") && (*doc)["name"].is_string())
+            return (*doc)["name"].get<std::string>();
+        if (!doc->is_object() || !doc->contains("template") || !(*doc)["template"].is_string()) return "";
+        at = (*doc)["template"].get<std::string>();
+    }
+    return "";
+}
+
+void CheckTemplate(const std::string& resource, const std::string& file, const std::string& at) {
+    std::string name;
+    try {
+        name = RootName(resource);
+    } catch (const engine::DataError& e) {
+        throw engine::DataError(file, at, "avatar template '" + resource + "' cannot be read: " + e.what());
+    }
+    const size_t underscore = name.rfind('_');
+    if (underscore == std::string::npos || underscore == 0 || underscore + 1 == name.size())
+        throw engine::DataError(file, at,
+                                "avatar template '" + resource + "' must name its root <prefix>_<skin>, found '" +
+                                    name + "'");
+}
+}  // namespace
+
 SlimeCollection SlimeCollection::FromJson(const engine::Json& document, const std::string& file) {
     engine::ReadContext ctx;
     ctx.file = file;
@@ -103,11 +133,13 @@ SlimeCollection SlimeCollection::FromJson(const engine::Json& document, const st
         } else if (a.value <= 0) {
             throw engine::DataError(file, at + "/value", "the threshold, price or ad count must be positive");
         }
-        // TODO(avatar templates): also check that the template exists and its root is named
-        // "<prefix>_<skin>" once the avatar templates are in data/templates/avatars/.
     }
     if (!collection.avatarAndCosts.empty() && !anyFree)
         throw engine::DataError(file, "/avatarAndCosts", "at least one browsable avatar must be owned from the start");
+    // Last, as it reads other files: every template exists and names its root "<prefix>_<skin>".
+    for (size_t i = 0; i < collection.avatarAndCosts.size(); ++i)
+        CheckTemplate(collection.avatarAndCosts[i].slime.Resource(), file,
+                      "/avatarAndCosts/" + std::to_string(i) + "/slime");
     return collection;
 }
 

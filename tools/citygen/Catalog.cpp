@@ -645,9 +645,11 @@ FoodTemplate Catalog::MakeBuilding(const std::string& style, int tier, int famil
     const double f = Round05(sum / (st.pw + st.pd + st.ph));
     double w = Round05(st.pw * f), d = Round05(st.pd * f);
     double h = Round05(sum - w - d);
-    // A food's body weighs its box volume × 5000; bodies much heavier than ten million (a box
-    // volume near 3000) sink through the floor in our physics, so the biggest buildings get a
-    // narrower footprint and more height for the same eaten size.
+    // The biggest buildings get a narrower footprint and more height for the same eaten size,
+    // keeping every food box under kMaxFoodVolume. This began as a way round bodies heavier than
+    // ~1.45e7 (box volume × 5000) falling through the floor; the physics now takes any mass, and
+    // the rule stays as a shape choice the cities' layout and eating-time figures are tuned with
+    // (dropping it widens nine templates of levels 17-18 and changes all three scenes).
     double fit = f;
     for (int guard = 0; guard < 200 && w * d * h > kMaxFoodVolume; ++guard) {
         fit -= 0.05;

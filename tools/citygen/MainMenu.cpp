@@ -1,12 +1,15 @@
 // The menu scene's city: a corner of each battle city round the avatar podium's two spots, with
 // people walking and no cars. Everything is looks: the food templates are placed on the default
-// layer (the menu runs no food logic), and the whole city sits under one root, "MenuCity", so
-// the menu's own objects (entry, screens, camera, podium) go beside it.
+// layer (the menu runs no food logic), and the whole scene sits under one root, "MenuCity",
+// which the generator owns; the menu's own objects are its "Menu" group, so regenerating the
+// scene writes them too.
 //
 // - PodiumSpots/NewYork and PodiumSpots/Village: where the podium stands for each city (in the
 //   order of the podium's positions: the city played next, 1 then 2).
 // - CameraPoses/<City>Start and <City>Focus: the menu camera's overview and podium poses per city
 //   (position and rotation, for the camera's authored poses).
+// - Menu: the menu's own objects: the camera with its poses, the avatar podium, the interface
+//   layout and the entry (start-up routine and the people's updater).
 #include <cmath>
 #include <cstdio>
 
@@ -23,6 +26,8 @@ namespace s = schema;
 namespace {
 
 constexpr double kHalfX = 96, kHalfZ = 44;
+// The links of the menu: placeholders to be replaced by the publisher's real pages.
+constexpr const char* kStorePage = "https://zelvo.example/gloopolis/store";
 const P2 kNewYorkSpot{-52, 0}, kVillageSpot{52, 0};
 
 // A camera pose looking from `eye` at `at`: Euler (pitch down, yaw, 0) in degrees.
@@ -38,6 +43,36 @@ void PodiumRing(City& city, const std::string& name, const P2& spot) {
     city.Disc("PodiumSpots", name + "Ring", mat::kWhite, spot, 3.2, 0.05);
     city.Disc("PodiumSpots", name + "Inner", mat::kYellow, spot, 2.4, 0.055);
     city.AddObject("PodiumSpots", Json{{s::kName, name}, {s::kPosition, Vec(spot.x, 0, spot.z)}});
+}
+
+// The menu beside the city: its camera (the poses are the CameraPoses markers), the podium, the
+// interface and the entry. Paths are from the scene's roots.
+void MenuObjects(City& city) {
+    const std::string root = std::string(s::kMenuCityRoot) + "/";
+    auto poses = [&](const char* cityName) {
+        return Json{{"startPose", root + "CameraPoses/" + cityName + "Start"},
+                    {"focusPose", root + "CameraPoses/" + cityName + "Focus"}};
+    };
+    city.AddObject("Menu", Json{{s::kName, "MenuCamera"},
+                                {s::kPosition, Vec(kNewYorkSpot.x, 24, -34)},
+                                {s::kComponents, Json::array({Json{{s::kType, s::kCamera}, {s::kCameraFov, 45}},
+                                                              Json{{s::kType, "AudioListener"}},
+                                                              Json{{s::kType, "MainCameraMoving"},
+                                                                   {"statPositions", Json::array({poses("NewYork"),
+                                                                                                  poses("Village")})}}})}});
+    city.AddObject("Menu", Json{{s::kName, "AvatarPodium"}, {s::kTemplate, "ui/menu/AvatarsPodium"}});
+    city.AddObject("Menu", Json{{s::kName, "MainUI"}, {s::kTemplate, "ui/menu/MainUI"}});
+    city.AddObject("Menu", Json{{s::kName, "Entry"},
+                                {s::kComponents,
+                                 Json::array({Json{{s::kType, s::kNanny}},
+                                              Json{{s::kType, "EntryPointMain"},
+                                                   {"humanRoad", root + "Roads/HumanRoad"},
+                                                   {"mainUI", root + "Menu/MainUI"},
+                                                   {"roadUsers", root + "Traffic/RoadUsers"},
+                                                   {"updatableObjects", root + "Menu/Entry"},
+                                                   {"cameraMoving", root + "Menu/MenuCamera"},
+                                                   {"avatarPodium", root + "Menu/AvatarPodium"},
+                                                   {"storePage", kStorePage}}})}});
 }
 
 }  // namespace
@@ -153,6 +188,7 @@ CityOutput BuildMainMenu(Catalog& catalog) {
     city.AddObject("CameraPoses", Pose("NewYorkFocus", {ny, 3.2, -7.5}, nyAt));
     city.AddObject("CameraPoses", Pose("VillageStart", {vx, 22, -32}, {vx, 3, 6}));
     city.AddObject("CameraPoses", Pose("VillageFocus", {vx, 3.2, -7.5}, vAt));
+    MenuObjects(city);
 
     CityOutput out;
     out.sceneName = "MainMenu";

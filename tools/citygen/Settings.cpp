@@ -32,9 +32,6 @@ std::vector<Json> BattleSeed(double half, size_t slimeStarts) {
     const std::string city = s::kCityRoot;
     Json spawns = Json::array();
     for (size_t i = 0; i < slimeStarts; ++i) spawns.push_back(city + "/SpawnPoints/Slime_" + std::to_string(i));
-    auto behaviour = [](double angree, double hunger, double curiosity) {
-        return Json{{"angree", Num(angree)}, {"hunger", Num(hunger)}, {"curiosity", Num(curiosity)}};
-    };
     Json battle{
         {s::kName, s::kBattleRoot},
         {s::kComponents,
@@ -53,10 +50,8 @@ std::vector<Json> BattleSeed(double half, size_t slimeStarts) {
                    {s::kEntryHumanRoad, city + "/Roads/HumanRoad"},
                    {s::kEntryRoadUsers, city + "/Traffic/RoadUsers"},
                    {s::kEntryGameUI, "BattleUI"},
-                   {s::kEntryBehaviour,
-                    Json{{s::kBehaviourClassic,
-                          Json::array({behaviour(0.2, 2, 0.2), behaviour(0.5, 1.5, 0.3), behaviour(0.1, 2.5, 0.5)})},
-                         {s::kBehaviourDeathmatch, Json::array({behaviour(1, 2, 0.5), behaviour(0.8, 1.5, 0.2)})}}}},
+                   // The bots' personalities come from their table, shared by both cities.
+                   {s::kEntryBehaviour, s::kBehaviourTable}},
               Json{{s::kType, s::kCheats}}})}};
     // The battle camera: its rig follows the player; the camera looks down at about 58 degrees.
     Json camera{

@@ -54,7 +54,7 @@ Json MergeScene(const fs::path& file, const CityOutput& city) {
     if (!fresh) {
         try {
             scene = Json::parse(ReadFile(file));
-        } catch (const Json::parse_error& e) {
+        } catch (const Json::exception& e) {
             throw std::runtime_error(file.string() + ": not valid JSON, not overwriting it: " + e.what());
         }
         if (!scene.is_object()) throw std::runtime_error(file.string() + ": not a scene object, not overwriting it");

@@ -1,6 +1,7 @@
 // Checks every file under the data folder; prints one line per problem and exits 2 if any.
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <filesystem>
 
 #include "engine/data/Resources.h"
 #include "engine/data/Validation.h"
@@ -10,6 +11,14 @@ int main(int argc, char** argv) {
     std::string dataRoot = engine::Resources::Root().string();
     cli.add_option("--data", dataRoot, "data folder to check")->check(CLI::ExistingDirectory);
     CLI11_PARSE(cli, argc, argv);
+    // Files are opened relative to the data root; a relative root would be applied twice.
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(dataRoot, ec);
+    if (ec) {
+        std::fprintf(stderr, "gloopolis-validate: %s: %s\n", dataRoot.c_str(), ec.message().c_str());
+        return 2;
+    }
+    dataRoot = absolute.lexically_normal().string();
 
     auto errors = engine::ValidateDataTree(dataRoot);
     for (const auto& e : errors) std::printf("%s\n", e.c_str());

@@ -26,6 +26,22 @@ constexpr btScalar kFriction = 0.6;
 // Smallest half size of a part: Bullet needs a positive size and a margin inside it.
 constexpr btScalar kMinHalfSize = 0.001;
 
+// Masses as Bullet sees them. Bullet works in single precision with two absolute thresholds
+// that bound the masses it handles. Its solver skips a contact whose bodies both look static to
+// it, and a dynamic body looks static once its inverse mass is below FLT_EPSILON / sqrt(3): any
+// body heavier than about 1.45e7 then falls through a static floor untouched. At the light end,
+// its implicit gyroscopic step skips the inverse of an inertia tensor whose determinant is below
+// FLT_EPSILON. So Bullet gets every mass in the unit kMassScale of ours, which puts the city's
+// food (box volume × 5000: about 40 to 1.3e7, 1e8 for a box of 20,000) well inside both limits,
+// and every force and impulse scaled alike. The scale is a power of two: every product and
+// quotient Bullet forms then scales exactly, so the motion is the same to the last bit as it
+// would be in our unit without the limits. A body still heavier than kMaxSolverMass is given its
+// mass halved as often as needed (powers of two again, with its forces and impulses scaled
+// alike), so it moves against the static world and kinematic bodies exactly as its real mass
+// would; only its weight against other dynamic bodies is then understated.
+constexpr btScalar kMassScale = 1.0 / 8;
+constexpr btScalar kMaxSolverMass = 8 * 1024 * 1024;
+
 // Layers first, then Bullet's own rule that static and kinematic bodies never pair up.
 struct LayerFilter : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
@@ -74,7 +90,9 @@ public:
     std::unique_ptr<btCompoundShape> compound;
     std::vector<std::unique_ptr<btCollisionShape>> parts;
     btEmptyShape empty;
-    btScalar mass = 1;
+    btScalar mass = 1;        // in our unit
+    btScalar solverMass = kMassScale;  // what Bullet is given
+    btScalar forceScale = kMassScale;  // solverMass / mass: applied forces and impulses
     int group = 0;
     int mask = 0;
     bool inWorld = false;
@@ -93,14 +111,25 @@ struct Dynamics::Impl {
 
     void UpdateMassProps(Body& b) {
         if (b.type != BodyType::Dynamic) return;
+        btScalar scale = kMassScale;
+        // Bounded: a float mass needs fewer than 128 halvings (the body's mass is finite).
+        for (int i = 0; i < 128 && b.mass * scale > kMaxSolverMass; ++i) scale *= 0.5f;
+        b.solverMass = b.mass * scale;
+        if (scale != b.forceScale) {
+            // Forces already added this step were scaled for the old mass.
+            const btVector3 force = b.rb->getTotalForce() * (scale / b.forceScale);
+            b.rb->clearForces();
+            b.rb->applyCentralForce(force);
+            b.forceScale = scale;
+        }
         btVector3 inertia(0, 0, 0);
         if (b.hasParts) {
-            b.rb->getCollisionShape()->calculateLocalInertia(b.mass, inertia);
+            b.rb->getCollisionShape()->calculateLocalInertia(b.solverMass, inertia);
         } else {
             // A body without solid parts turns like a small ball.
-            inertia.setValue(b.mass * 0.1f, b.mass * 0.1f, b.mass * 0.1f);
+            inertia.setValue(b.solverMass * 0.1f, b.solverMass * 0.1f, b.solverMass * 0.1f);
         }
-        b.rb->setMassProps(b.mass, inertia);
+        b.rb->setMassProps(b.solverMass, inertia);
         b.rb->updateInertiaTensor();
     }
 
@@ -132,7 +161,7 @@ Dynamics::~Dynamics() {
 Body* Dynamics::CreateBody(BodyType type) {
     auto* b = new Body();
     b->type = type;
-    btRigidBody::btRigidBodyConstructionInfo info(type == BodyType::Dynamic ? b->mass : 0, nullptr, &b->empty);
+    btRigidBody::btRigidBodyConstructionInfo info(type == BodyType::Dynamic ? b->solverMass : 0, nullptr, &b->empty);
     info.m_friction = kFriction;
     b->rb = std::make_unique<btRigidBody>(info);
     b->rb->setUserPointer(b);
@@ -232,9 +261,11 @@ void Dynamics::SetKinematicPoses(Body* body, const Vector3& fromPosition, const 
 Vector3 Dynamics::LinearVelocity(const Body* body) const { return FromBt(body->rb->getLinearVelocity()); }
 void Dynamics::SetLinearVelocity(Body* body, const Vector3& v) { body->rb->setLinearVelocity(ToBt(v)); }
 Vector3 Dynamics::AngularVelocity(const Body* body) const { return FromBt(body->rb->getAngularVelocity()); }
-void Dynamics::ApplyCentralForce(Body* body, const Vector3& force) { body->rb->applyCentralForce(ToBt(force)); }
+void Dynamics::ApplyCentralForce(Body* body, const Vector3& force) {
+    body->rb->applyCentralForce(ToBt(force) * body->forceScale);
+}
 void Dynamics::ApplyCentralImpulse(Body* body, const Vector3& impulse) {
-    body->rb->applyCentralImpulse(ToBt(impulse));
+    body->rb->applyCentralImpulse(ToBt(impulse) * body->forceScale);
 }
 
 void Dynamics::AddToWorld(Body* body) {

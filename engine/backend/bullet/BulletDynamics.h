@@ -44,6 +44,8 @@ public:
     // Replaces the body's parts (a body without parts collides with nothing). Keeps pose,
     // velocity and sleep state. The mass properties are recomputed for dynamic bodies.
     void SetShape(Body* body, const ShapePart* parts, size_t count);
+    // Any positive mass: bodies far heavier than Bullet's solver takes are handled (see
+    // kMassScale in BulletDynamics.cpp); forces and impulses are in the same unit.
     void SetMass(Body* body, float mass);
     // Collision filter: `group` holds the layer bits of the body's colliders, `mask` the layers
     // they collide with.

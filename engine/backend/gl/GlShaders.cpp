@@ -395,6 +395,12 @@ void main() {
         else if (kind == 2) d = Ellipse(p, h);
         else if (kind == 3) d = abs(Ellipse(p, h) + v_Shape.w * 0.5) - v_Shape.w * 0.5;
         else if (kind == 4) d = Triangle(p, vec2(-h.x, -h.y), vec2(h.x, -h.y), vec2(0.0, h.y));
+        else if (kind == 7) {
+            // Rounded frame: `v_Fill.y` wide, inside the rectangle's edge.
+            float w = v_Fill.y;
+            vec2 inner = max(h - vec2(w * 0.5), vec2(0.0));
+            d = abs(RoundBox(p, inner, min(max(v_Shape.w - w * 0.5, 0.0), min(inner.x, inner.y)))) - w * 0.5;
+        }
         else d = Star(p * vec2(1.0, 1.0) + vec2(0.0, 0.06 * min(h.x, h.y)), min(h.x, h.y), 0.45);
         float soft = max(v_Fill.w, 1.0);
         alpha = clamp(0.5 - d / soft, 0.0, 1.0);

@@ -14,6 +14,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 
 namespace engine::backend {
@@ -21,7 +22,13 @@ namespace engine::backend {
 namespace {
 
 // Shape kinds understood by the interface shader.
-enum Kind : int { kRect = 0, kRounded = 1, kEllipse = 2, kRing = 3, kTriangle = 4, kStar = 5, kGlyph = 6 };
+enum Kind : int { kRect = 0, kRounded = 1, kEllipse = 2, kRing = 3, kTriangle = 4, kStar = 5, kGlyph = 6, kFrame = 7 };
+
+// The keyboard focus: a dark frame with a bright one inside it, around the focused element
+// (reference pixels: gap to the element, widths).
+constexpr float kFocusGap = 10, kFocusOuter = 14, kFocusInner = 7;
+const Color kFocusDark(0.12f, 0.16f, 0.27f, 1);
+const Color kFocusBright(1.0f, 0.84f, 0.29f, 1);
 
 constexpr float kPi = 3.14159265358979f;
 
@@ -358,7 +365,20 @@ void GlUiRenderer::Build(Engine& engine) {
     if (!events) return;
     events->UpdateLayout();
     events->CollectGraphics(graphics);
-    for (Graphic* g : graphics) {
+    // The focus frame is drawn after the last graphic of the focused element's canvas, so a
+    // canvas above (an ad, the console) still covers it.
+    const Selectable* focus = events->focusVisible() ? events->focusedSelectable() : nullptr;
+    if (focus && !focus->isActiveAndEnabled()) focus = nullptr;  // went away since the keys were read
+    size_t focusAfter = graphics.size();
+    if (focus) {
+        const Canvas* focusCanvas = focus->GetComponent<RectTransform>() ? focus->GetComponent<RectTransform>()->canvas() : nullptr;
+        for (size_t i = 0; i < graphics.size(); ++i)
+            if (graphics[i]->canvas() == focusCanvas) focusAfter = i;
+        if (focusAfter == graphics.size() && !graphics.empty()) focusAfter = graphics.size() - 1;
+    }
+    for (size_t gi = 0; gi < graphics.size(); ++gi) {
+        if (gi > 0 && gi - 1 == focusAfter && focus) EmitFocus(*focus);
+        Graphic* g = graphics[gi];
         const RectTransform& rt = g->rectTransform();
         Vector3 corners[4];
         rt.GetWorldCorners(corners);
@@ -382,6 +402,32 @@ void GlUiRenderer::Build(Engine& engine) {
             EmitText(*text, f, scale, canvasScale);
         }
     }
+    if (focus && focusAfter + 1 >= graphics.size()) EmitFocus(*focus);
+}
+
+void GlUiRenderer::EmitFocus(const Selectable& focus) {
+    const Rect r = focus.GetScreenRect();
+    if (!(r.width > 0) || !(r.height > 0)) return;
+    const RectTransform* rt = focus.GetComponent<RectTransform>();
+    const Canvas* canvas = rt ? rt->canvas() : nullptr;
+    const float s = canvas ? canvas->scaleFactor() : 1.0f;
+    float corner = 0;
+    if (const auto* image = dynamic_cast<const Image*>(focus.targetGraphic.get()))
+        if (image->sprite.shape == SpriteShape::RoundedRect) corner = image->sprite.cornerRadius * s;
+    auto frame = [&](float out, float width, const Color& c) {
+        Frame f;
+        f.origin = Vector2(r.x - out, r.y - out);
+        f.width = r.width + 2 * out;
+        f.height = r.height + 2 * out;
+        f.ex = Vector2(f.width, 0);
+        f.ey = Vector2(0, f.height);
+        Fill fill;
+        fill.start = width;
+        EmitShape(kFrame, f, fill, c, corner + out, 0);
+    };
+    const float gap = kFocusGap * s;
+    frame(gap + kFocusOuter * s, kFocusOuter * s, kFocusDark);
+    frame(gap + (kFocusOuter - (kFocusOuter - kFocusInner) * 0.5f) * s, kFocusInner * s, kFocusBright);
 }
 
 void GlUiRenderer::Upload() {

@@ -7,6 +7,8 @@
 //   filled images are cut horizontally, vertically or radially by their fill amount.
 // - Texts: FreeType glyphs (DejaVu Sans, Bold, Oblique) laid out in the element's rectangle,
 //   each colour run in run colour x EffectiveTint().
+// - The keyboard focus (EventSystem::focusVisible): a two-tone frame around the focused
+//   element, drawn right after its canvas.
 // - Shadow / Outline components on the same object draw the graphic again behind it, offset
 //   (reference pixels, scaled like the canvas) in the effect colour; behind images the shadow
 //   is soft.
@@ -29,6 +31,7 @@ class Graphic;
 class Image;
 class Text;
 class Shadow;
+class Selectable;
 }  // namespace engine
 
 namespace engine::backend {
@@ -77,6 +80,7 @@ private:
     void EmitText(const Text& text, const Frame& f, float scale, float canvasScale);
     void EmitShape(int kind, const Frame& f, const Fill& fill, const Color& c, float param, float softness);
     void EmitIcon(const std::string& name, const Frame& f, const Color& c);
+    void EmitFocus(const Selectable& focus);
     void EmitGlyphs(const Frame& f, float k, Vector2 offset, const Color* runColors, size_t runCount,
                     const Color* single);
     void Upload();

@@ -150,11 +150,26 @@ bool FontLibrary::Pack(int w, int h, int& x, int& y) {
     return true;
 }
 
+float FontLibrary::Kerning(int face, int size, unsigned left, unsigned right) {
+    FT_Face f = faces[static_cast<size_t>(face)]->face;
+    if (!FT_HAS_KERNING(f) || left == 0 || right == 0) return 0;
+    const uint64_t key = (static_cast<uint64_t>(face) << 56) | (static_cast<uint64_t>(size & 0xFF) << 48) |
+                         (static_cast<uint64_t>(left & 0xFFFFFF) << 24) | static_cast<uint64_t>(right & 0xFFFFFF);
+    if (auto it = kerning.find(key); it != kerning.end()) return it->second;
+    float value = 0;
+    FT_Vector delta{0, 0};
+    if (SetSize(face, size) && FT_Get_Kerning(f, left, right, FT_KERNING_DEFAULT, &delta) == 0)
+        value = static_cast<float>(delta.x) / 64.0f;
+    kerning.emplace(key, value);
+    return value;
+}
+
 FontLibrary::RasterResult FontLibrary::Rasterise(int face, int size, unsigned glyphIndex, Glyph& g) {
     if (!SetSize(face, size)) return RasterResult::Failed;
     FT_Face f = faces[static_cast<size_t>(face)]->face;
     if (FT_Load_Glyph(f, glyphIndex, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0) return RasterResult::Failed;
     FT_GlyphSlot slot = f->glyph;
+    g.index = glyphIndex;
     g.advance = static_cast<float>(slot->advance.x) / 64.0f;
     g.left = slot->bitmap_left;
     g.top = slot->bitmap_top;
@@ -252,7 +267,11 @@ TextLayoutResult FontLibrary::Layout(const std::vector<TextRun>& runs, const Tex
                 if (cp == U'\r') continue;
                 if (cp == U'\t') cp = U' ';
                 const Glyph* g = cp == U'\n' ? nullptr : GlyphFor(face, raster, cp);
-                items.push_back(Item{cp, r, g, 0});
+                // Kerning with the character before it (across colour runs, not across lines).
+                float kern = 0;
+                if (g && !items.empty() && items.back().glyph)
+                    kern = Kerning(face, raster, items.back().glyph->index, g->index) * scale;
+                items.push_back(Item{cp, r, g, 0, kern});
             }
         }
 
@@ -281,11 +300,13 @@ TextLayoutResult FontLibrary::Layout(const std::vector<TextRun>& runs, const Tex
                 continue;
             }
             const float adv = it.glyph ? it.glyph->advance * scale : 0;
-            if (maxWidth > 0 && i > lineStart && !IsBreakSpace(it.cp) && x + adv > maxWidth + 0.01f) {
+            const float kern = i > lineStart ? it.kern : 0.0f;
+            if (maxWidth > 0 && i > lineStart && !IsBreakSpace(it.cp) && x + kern + adv > maxWidth + 0.01f) {
                 if (lastSpace != SIZE_MAX && lastSpace > lineStart) {
                     endLine(lastSpace, lastSpace + 1);
                     // Re-place the carried-over characters on the new line.
                     for (size_t k = lineStart; k < i; ++k) {
+                        if (k > lineStart) x += items[k].kern;
                         items[k].x = x;
                         x += items[k].glyph ? items[k].glyph->advance * scale : 0;
                         if (IsBreakSpace(items[k].cp)) lastSpace = k;
@@ -294,6 +315,7 @@ TextLayoutResult FontLibrary::Layout(const std::vector<TextRun>& runs, const Tex
                     endLine(i, i);
                 }
             }
+            if (i > lineStart) x += it.kern;
             it.x = x;
             x += adv;
             if (IsBreakSpace(it.cp)) lastSpace = i;

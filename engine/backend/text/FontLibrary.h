@@ -1,7 +1,8 @@
 #pragma once
 // Text shaping for the interface, through FreeType and the system's DejaVu fonts: glyphs are
 // rasterised on demand into one coverage atlas (8 bits per pixel) and texts are laid out into
-// glyph quads (line breaks, word wrap, alignment, vertical truncation, colour runs). Nothing
+// glyph quads (pair kerning from the face's kerning table, line breaks, word wrap, alignment,
+// vertical truncation, colour runs). Nothing
 // here touches GL: the UI renderer uploads the atlas when it changed and draws the quads.
 //
 // Coordinates of a layout: pixels at the rasterised size, origin at the bottom-left corner of
@@ -98,6 +99,7 @@ public:
 private:
     struct Face;
     struct Glyph {
+        unsigned index = 0;  // the face's glyph index
         float advance = 0;
         int left = 0, top = 0, w = 0, h = 0;  // bitmap placement (pixels)
         int ax = -1, ay = -1;                  // atlas position; -1: not in the atlas
@@ -112,6 +114,7 @@ private:
         uint32_t run;
         const Glyph* glyph;
         float x;
+        float kern;  // moved by this much toward the previous character (pair kerning)
     };
 
     int FaceIndex(FontStyle style) const;
@@ -121,12 +124,15 @@ private:
     RasterResult Rasterise(int face, int size, unsigned glyphIndex, Glyph& g);
     bool Pack(int w, int h, int& x, int& y);
     bool SetSize(int face, int size);
+    // Pair kerning at the raster size, pixels (0 when the face has none).
+    float Kerning(int face, int size, unsigned left, unsigned right);
 
     bool opened = false;
     void* library = nullptr;  // FT_Library
     std::vector<std::unique_ptr<Face>> faces;  // regular, bold, italic, bold italic
     std::unordered_map<uint64_t, Glyph> glyphs;
     std::unordered_map<uint64_t, Metrics> metrics;
+    std::unordered_map<uint64_t, float> kerning;
     GlyphAtlas atlasData;
     int shelfX = 0, shelfY = 0, shelfH = 0;
     bool wipeAllowed = true;

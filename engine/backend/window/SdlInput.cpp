@@ -192,7 +192,12 @@ bool SdlInput::Handle(const SDL_Event& e, InputState& input) {
         case SDL_KEYUP: {
             const bool down = e.type == SDL_KEYDOWN;
             const int steer = SteeringIndex(e.key.keysym.sym);
-            if (steer >= 0) keys[steer] = down;
+            if (steer >= 0) {
+                // A newly pressed steering key puts the finger down afresh, so a game that only
+                // starts steering on a press (after a countdown, a window) sees one.
+                if (down && !keys[steer] && !e.key.repeat) restartFinger = true;
+                keys[steer] = down;
+            }
             if (down && e.key.repeat) return true;
             const KeyCode key = KeyFromSdl(e.key.keysym.sym);
             if (key != KeyCode::None) input.SetKey(key, down);
@@ -214,10 +219,22 @@ bool SdlInput::Handle(const SDL_Event& e, InputState& input) {
             if (e.cbutton.which != controllerId) return false;
             const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
             switch (e.cbutton.button) {
-                case SDL_CONTROLLER_BUTTON_DPAD_UP: pad[kUp] = down; break;
-                case SDL_CONTROLLER_BUTTON_DPAD_DOWN: pad[kDown] = down; break;
-                case SDL_CONTROLLER_BUTTON_DPAD_LEFT: pad[kLeft] = down; break;
-                case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: pad[kRight] = down; break;
+                case SDL_CONTROLLER_BUTTON_DPAD_UP:
+                    pad[kUp] = down;
+                    input.SetKey(KeyCode::UpArrow, down);
+                    break;
+                case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+                    pad[kDown] = down;
+                    input.SetKey(KeyCode::DownArrow, down);
+                    break;
+                case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+                    pad[kLeft] = down;
+                    input.SetKey(KeyCode::LeftArrow, down);
+                    break;
+                case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+                    pad[kRight] = down;
+                    input.SetKey(KeyCode::RightArrow, down);
+                    break;
                 case SDL_CONTROLLER_BUTTON_A: input.SetKey(KeyCode::Return, down); break;
                 case SDL_CONTROLLER_BUTTON_B:
                 case SDL_CONTROLLER_BUTTON_BACK: input.SetKey(KeyCode::Escape, down); break;
@@ -242,7 +259,10 @@ Vector2 SdlInput::SteeringDirection() const {
 void SdlInput::EndEvents(InputState& input) {
     input.SetTouchCount(static_cast<int>(fingers.size()));
     // Right after a real release the finger waits a frame, so the game sees that release.
-    finger.Update(SteeringDirection(), drawableW, drawableH, RealPointerDown() || releasedThisFrame, input);
+    Vector2 steering = steeringBlocked ? Vector2(0, 0) : SteeringDirection();
+    if (restartFinger && finger.Active()) steering = Vector2(0, 0);  // up now, down next frame
+    restartFinger = false;
+    finger.Update(steering, drawableW, drawableH, RealPointerDown() || releasedThisFrame, input);
     releasedThisFrame = false;
 }
 
@@ -254,6 +274,7 @@ void SdlInput::ReleaseAll(InputState& input) {
     std::fill(std::begin(keys), std::end(keys), false);
     std::fill(std::begin(pad), std::end(pad), false);
     stickX = stickY = 0;
+    restartFinger = false;
     finger.Reset();
 }
 

@@ -3,7 +3,9 @@
 // origin bottom-left), keys as engine KeyCodes, the touch count, and steering from the arrow /
 // WASD keys and a game controller's stick fed through the same pointer path as a finger (the
 // virtual finger), so the game's player input has one code path. A controller's left stick and
-// D-pad steer; its A button is Return, B and Back are Escape.
+// D-pad steer; its D-pad is also the arrow keys, its A button Return, B and Back Escape (the
+// interface's keyboard focus, see engine/ui/EventSystem.h). While the interface has buttons to
+// focus (SetSteeringBlocked), the keys and the stick move the focus and leave the finger up.
 #include <cstdint>
 #include <vector>
 
@@ -19,7 +21,8 @@ namespace engine::backend {
 KeyCode KeyFromSdl(int32_t sdlKeycode);
 
 // A finger that the keys or a stick move: pressed where an on-screen joystick would start, then
-// dragged by the steering direction, released when the direction is neutral. A real pointer
+// dragged by the steering direction, released when the direction is neutral (and lifted for one
+// frame when another steering key goes down, so each new key is a fresh press). A real pointer
 // always wins: while it is down the virtual finger stays up.
 class VirtualFinger {
 public:
@@ -59,6 +62,10 @@ public:
     void EndEvents(InputState& input);
     // Focus lost: everything held is let go.
     void ReleaseAll(InputState& input);
+    // While blocked, steering does not move the virtual finger (a lifted finger stays up; one
+    // that was down is released at the next EndEvents).
+    void SetSteeringBlocked(bool blocked) { steeringBlocked = blocked; }
+    bool SteeringBlocked() const { return steeringBlocked; }
 
     // Steering direction from keys and the stick this frame (x right, y up).
     Vector2 SteeringDirection() const;
@@ -82,6 +89,8 @@ private:
     int64_t primaryFinger = 0;
     bool hasPrimary = false;
     bool releasedThisFrame = false;  // the steering finger waits a frame after a real release
+    bool steeringBlocked = false;
+    bool restartFinger = false;  // a steering key went down: lift the finger for a frame
     // Steering: arrows / WASD (up, down, left, right) and controller D-pad, stick axes -1..1.
     bool keys[4] = {false, false, false, false};
     bool pad[4] = {false, false, false, false};

@@ -151,3 +151,27 @@ TEST(Utf8, MalformedBytesDecodeAsReplacement) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pairs the face's kerning table pulls together ("AV", "To") are laid out narrower than their
+// letters' advances add up to, while a pair without kerning ("HH") is not; wrapping and
+// alignment measure the kerned width.
+TEST_F(FontLayoutTest, KernedPairsSitCloser) {
+    auto width = [&](const char* text) {
+        return fonts.Layout(text, Box(1000, 100), glyphs).width;
+    };
+    for (const char* pair : {"AV", "To", "LT"}) {
+        const std::string a(1, pair[0]), b(1, pair[1]);
+        // A single letter's line is exactly its advance.
+        EXPECT_LT(width(pair), width(a.c_str()) + width(b.c_str()) - 1.0f) << pair;
+    }
+    EXPECT_NEAR(width("HH"), 2 * width("H"), 0.01f) << "no kerning between straight letters";
+
+    // Right alignment puts the kerned line's end at the box's edge.
+    TextLayoutParams right = Box(400, 100, TextAnchor::UpperRight);
+    fonts.Layout("AVAVAV", right, glyphs);
+    EXPECT_NEAR(MaxX(glyphs), 400, 3.0f);
+}
+
+}  // namespace

@@ -134,7 +134,14 @@ TEST(SdlInputTest, SteeringKeysDriveAVirtualFingerThroughThePointer) {
     EXPECT_TRUE(state.pointerHeld);
     EXPECT_FALSE(state.pointerPressed);
     EXPECT_EQ(state.pointerPosition, start + Vector2(reach, 0));
+    // Another key: the finger lifts for a frame and goes down afresh (a game that missed the
+    // first press, during a countdown, sees this one), then follows both keys.
     frame({Key(true, SDLK_UP)});
+    EXPECT_TRUE(state.pointerReleased);
+    frame({});
+    EXPECT_TRUE(state.pointerPressed);
+    EXPECT_EQ(state.pointerPosition, start);
+    frame({});
     const float d = reach / std::sqrt(2.0f);
     EXPECT_NEAR(state.pointerPosition.x, start.x + d, 1e-3);
     EXPECT_NEAR(state.pointerPosition.y, start.y + d, 1e-3);
@@ -146,6 +153,26 @@ TEST(SdlInputTest, SteeringKeysDriveAVirtualFingerThroughThePointer) {
     EXPECT_TRUE(state.pointerReleased);
     frame({});
     EXPECT_FALSE(state.pointerHeld);
+}
+
+TEST(SdlInputTest, BlockedSteeringLeavesTheFingerUpButTheKeysReachTheGame) {
+    SdlInput in;
+    InputState state;
+    in.SetSurface(1000, 2000, 1000, 2000);
+    Frame frame{in, state};
+    frame({Key(true, SDLK_RIGHT)});
+    ASSERT_TRUE(state.pointerPressed);
+    // A window opens: the held key lets go of the finger, arrows still arrive as keys (focus).
+    in.SetSteeringBlocked(true);
+    frame({});
+    EXPECT_TRUE(state.pointerReleased);
+    frame({Key(true, SDLK_DOWN)});
+    EXPECT_FALSE(state.pointerHeld);
+    EXPECT_TRUE(state.keysPressed[static_cast<size_t>(KeyCode::DownArrow)]);
+    // The window closes: the keys still held steer again.
+    in.SetSteeringBlocked(false);
+    frame({});
+    EXPECT_TRUE(state.pointerPressed);
 }
 
 TEST(SdlInputTest, ARealPointerTakesOverFromTheVirtualFinger) {

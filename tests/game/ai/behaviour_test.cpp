@@ -7,9 +7,11 @@
 
 #include "engine/core/Core.h"
 #include "engine/data/DataError.h"
+#include "engine/data/Validation.h"
 #include "game/ai/AIBehavior.h"
 #include "game/ai/BehaviorGiver.h"
 #include "game/ai/EnemyBehavior.h"
+#include "tests/support/Fixtures.h"
 
 using Zelvo::Avatar::AI::AIBehavior;
 using Zelvo::Avatar::AI::BehaviorGiver;
@@ -167,6 +169,47 @@ TEST(EnemyBehaviorTest, ReadsBothListsWithDefaultsAndRejectsBadWeights) {
     }
     EXPECT_THROW(EnemyBehavior::FromJson(engine::Json::parse(R"({ "classic": [ { "anger": 1 } ] })"), "x.json"),
                  engine::DataError);
+}
+
+}  // namespace
+
+namespace {
+
+// The battle scenes' table: it loads, every bot of a battle gets one of its classic records, and
+// the data validator reports a broken copy with the file and the place of the fault.
+TEST(EnemyBehaviorTable, TheShippedTableLoadsAndABrokenOneIsReported) {
+    auto shipped = EnemyBehavior::Load("tables/EnemyBehavior");
+    ASSERT_GE(shipped->Classic().size(), 2u) << "bots of one battle differ";
+    for (AIBehavior& b : shipped->classic) {
+        EXPECT_GT(b.Hunger(), 0) << "every bot eats";
+        EXPECT_GT(b.MaxValue(), 0);
+    }
+    engine::ReadContext scene;
+    scene.file = "scenes/X.json";
+    std::shared_ptr<EnemyBehavior> field;
+    engine::FieldIO<std::shared_ptr<EnemyBehavior>>::Read(engine::Json("tables/EnemyBehavior"), field, scene);
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->Classic().size(), shipped->Classic().size());
+    EXPECT_NE(field, shipped) << "a fresh copy per battle";
+
+    testsupport::TempDir dir;
+    dir.Write("layers.json", R"({"layers": {"Default": 0}})");
+    const std::pair<const char*, const char*> broken[] = {
+        {R"({"classic": [], "deathmatch": [{}]})", "/classic"},
+        {R"({"deathmatch": [{}]})", "/classic"},
+        {R"({"classic": [{"curiosity": -0.5}]})", "/classic/0/curiosity"},
+        {R"({"classic": [{}], "deathmatch": [{"angree": "lots"}]})", "/deathmatch/0/angree"},
+    };
+    for (const auto& [text, path] : broken) {
+        SCOPED_TRACE(text);
+        dir.Write("tables/EnemyBehavior.json", text);
+        const std::vector<std::string> errors = engine::ValidateDataTree(dir.path());
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find("tables/EnemyBehavior.json"), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find(path), std::string::npos) << errors[0];
+    }
+    dir.Write("tables/EnemyBehavior.json", R"({"classic": [{"angree": 0, "hunger": 0, "curiosity": 0}]})");
+    EXPECT_TRUE(engine::ValidateDataTree(dir.path()).empty()) << "all-zero weights are allowed (always hungry)";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // walkable floor, a camera, food and the player built from its avatar template.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -96,13 +97,15 @@ struct Arena {
     }
 };
 
-TEST(Autopilot, DrivesThePlayerToTheBiggestEdibleFoodThroughTheJoystick) {
+// Points per second of travel, counting everything the body touches at a spot: three crumbs
+// side by side beat a lone snack that is a little closer.
+TEST(Autopilot, DrivesThePlayerToTheRichestSpotThroughTheJoystick) {
     for (float yaw : {0.0f, 90.0f}) {
         SCOPED_TRACE(yaw);
         Arena a(yaw);
         a.Spawn("Slime_Mint", Vector3::zero(), 1, true);
-        a.Box("Crumb", 0.5f, Vector3(6, 0.25f, 5));
-        a.Box("Snack", 1.0f, Vector3(-8, 0.5f, -4));
+        a.Box("Snack", 1.0f, Vector3(0, 0.5f, -7));
+        for (int i = 0; i < 3; ++i) a.Box(("Crumb" + std::to_string(i)).c_str(), 0.5f, Vector3(8, 0.25f, -0.6f + 0.6f * i));
         FoodStuff* tower = a.Box("Tower", 6, Vector3(0, 3, 14));  // never edible for this slime
         a.StartNanny();
         auto pilot = Autopilot::Install(a.engine, 11);
@@ -114,14 +117,33 @@ TEST(Autopilot, DrivesThePlayerToTheBiggestEdibleFoodThroughTheJoystick) {
         EXPECT_FALSE(a.engine.input.pointerHeld);
         a.player->Enable();
 
-        ASSERT_GE(a.RunUntil([&] { return a.eaten.size() == 2; }, 60 * 30), 0) << "the food was not reached";
-        EXPECT_EQ(a.eaten, (std::vector<std::string>{"Snack", "Crumb"})) << "the bigger one first";
+        ASSERT_GE(a.RunUntil([&] { return a.eaten.size() == 4; }, 60 * 30), 0) << "the food was not reached";
+        std::vector<std::string> first(a.eaten.begin(), a.eaten.begin() + 3);
+        std::sort(first.begin(), first.end());
+        EXPECT_EQ(first, (std::vector<std::string>{"Crumb0", "Crumb1", "Crumb2"})) << "the cluster first";
+        EXPECT_EQ(a.eaten.back(), "Snack");
         EXPECT_TRUE(tower->gameObject().activeSelf());
         EXPECT_GE(a.touches, 1);
         EXPECT_GT(a.moves, 60) << "steered by dragging the joystick";
         EXPECT_TRUE(a.input->wasInput);
         EXPECT_EQ(a.player->Level, 2);
     }
+}
+
+// A smaller slime close by is worth a chase; it is caught and eaten.
+TEST(Autopilot, ChasesAndEatsASmallerSlimeCloseBy) {
+    Arena a;
+    a.Spawn("Slime_Mint", Vector3::zero(), 3, true);
+    Slime* prey = a.Spawn("Slime_Coral", Vector3(-6, 0, 3), 1, false);
+    prey->Enable();
+    a.player->Enable();
+    a.StartNanny();
+    auto pilot = Autopilot::Install(a.engine, 8);
+    for (int i = 0; i < 30; ++i) a.engine.Step(1.0 / 60);
+    EXPECT_EQ(pilot->targetSlime(), prey);
+    EXPECT_LT(pilot->heading().x, 0.0f);
+    ASSERT_GE(a.RunUntil([&] { return prey->IsDead(); }, 60 * 10), 0) << "the prey got away";
+    EXPECT_EQ(a.player->kills, 1);
 }
 
 TEST(Autopilot, RunsAwayFromABiggerSlime) {

@@ -194,3 +194,42 @@ TEST_F(AvatarTemplates, TheAvatarDataValidatesAndABadClipNameIsReported) {
 }
 
 }  // namespace
+
+namespace {
+
+// The collection names real avatar templates: a missing template or one whose root is not named
+// "<prefix>_<skin>" is a data error at that entry, through the base templates a skin builds on.
+TEST(AvatarCollectionTemplates, EachEntryNamesAnExistingPrefixedTemplate) {
+    testsupport::TempDir dir;
+    dir.Write("templates/avatars/base.json", R"({"name": "Slime_Base"})");
+    dir.Write("templates/avatars/Derived.json", R"({"template": "templates/avatars/base"})");
+    dir.Write("templates/avatars/Plain.json", R"({"name": "Plain"})");
+    const std::filesystem::path previous = engine::Resources::Root();
+    engine::Resources::SetRoot(dir.path());
+    engine::DataLoader::ClearCache();
+    auto collection = [](const std::string& second) {
+        return engine::Json::parse(R"({"avatarAndCosts": [
+            {"slime": "templates/avatars/base", "AvatarID": 1},
+            {"slime": ")" + second + R"(", "AvatarID": 2}]})");
+    };
+    EXPECT_NO_THROW(SlimeCollection::FromJson(collection("templates/avatars/Derived"), "tables/C.json"))
+        << "the root's name comes from the base template";
+    const std::pair<const char*, const char*> broken[] = {
+        {"templates/avatars/Missing", "cannot be read"},
+        {"templates/avatars/Plain", "must name its root <prefix>_<skin>, found 'Plain'"},
+    };
+    for (const auto& [resource, what] : broken) {
+        SCOPED_TRACE(resource);
+        try {
+            SlimeCollection::FromJson(collection(resource), "tables/C.json");
+            ADD_FAILURE() << "accepted";
+        } catch (const engine::DataError& e) {
+            EXPECT_EQ(e.jsonPath, "/avatarAndCosts/1/slime");
+            EXPECT_NE(e.message.find(what), std::string::npos) << e.what();
+        }
+    }
+    engine::DataLoader::ClearCache();
+    engine::Resources::SetRoot(previous);
+}
+
+}  // namespace

@@ -2,11 +2,13 @@
 
 #include <stdexcept>
 
+#include "engine/device/Vibrator.h"
 #include "engine/navigation/NavMeshAgent.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/avatar/CurrencyCoefficient.h"
 #include "game/avatar/Trigger.h"
+#include "game/common/Vibration.h"
 #include "tests/game/avatar/SlimeTestSupport.h"
 #include "tests/support/Fixtures.h"
 
@@ -182,6 +184,28 @@ TEST_F(SlimeLife, DieThenResurrectKeepsTheNumbers) {
     EXPECT_EQ(s->Level, 3);
     EXPECT_FLOAT_EQ(s->EatenPoint, 35);
     EXPECT_EQ(s->kills, 1);
+}
+
+// The device pulses follow the real avatar's events: 10 ms per feeding while it is active, a
+// cancel when it dies, none while it is dead.
+TEST_F(SlimeLife, VibrationFollowsTheAvatarsEatingAndDeath) {
+    auto backend = std::make_unique<engine::RecordingVibrator>();
+    engine::RecordingVibrator* recorder = backend.get();
+    engine::Vibrator::SetBackend(std::move(backend));
+    Slime* s = BuildSlime("A", 1);
+    auto* vibration = s->gameObject().AddComponent<Vibration>();
+    vibration->Init();
+    EXPECT_EQ(vibration->Avatar(), s);
+    s->Feed(2, FoodType::Plant);
+    EXPECT_EQ(recorder->VibrateCount(), 0u) << "not active yet";
+    s->Enable();
+    s->Feed(2, FoodType::Plant);
+    s->Feed(3, FoodType::Building);
+    using Call = engine::VibrationCall;
+    EXPECT_EQ(recorder->Calls(), (std::vector<Call>{{Call::Kind::Vibrate, 10}, {Call::Kind::Vibrate, 10}}));
+    s->Die();
+    EXPECT_EQ(recorder->CancelCount(), 1u);
+    engine::Vibrator::SetBackend(nullptr);
 }
 
 TEST_F(SlimeLife, PlaceAndKillsAnnounceTheirNewValues) {

@@ -221,6 +221,12 @@ TEST_P(ClassicHalfTime, TheOfferTakenWithEachAdResult) {
     std::vector<std::string> ads;
     for (const auto& e : Events()) {
         const std::string name = e["event"];
+        if (name == "errors") {
+            EXPECT_EQ(e["params"], (nlohmann::ordered_json{
+                                       {"type", "kelvra"}, {"place", "main_menu"}, {"error_name", "on_rewarded_ad_show"}}));
+            ads.push_back(name + ":" + e["params"]["error_name"].get<std::string>());
+            continue;
+        }
         if (name.rfind("video_ads", 0) != 0) continue;
         EXPECT_EQ(e["params"]["placement"], "lvl_up");
         EXPECT_EQ(e["params"]["ad_type"], "rewarded");
@@ -243,7 +249,9 @@ INSTANTIATE_TEST_SUITE_P(
                      {"video_ads_available:success", "video_ads_started:start", "video_ads_watch:canceled"}},
         HalfTimeCase{"displayFails", ScriptedAdSdk::DisplayFails(0.2), true, 0,
                      {"video_ads_available:success", "video_ads_started:start"}},
-        HalfTimeCase{"goneBeforeThePress", ScriptedAdSdk::Watched(), false, 0, {"video_ads_available:not_available"}}),
+        HalfTimeCase{"goneBeforeThePress", ScriptedAdSdk::Watched(), false, 0, {"video_ads_available:not_available"}},
+        HalfTimeCase{"showThrows", ScriptedAdSdk::Throws(), true, 0,
+                     {"video_ads_available:success", "errors:on_rewarded_ad_show"}}),
     [](const testing::TestParamInfo<HalfTimeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ClassicTest, WithoutAnAdTheConfirmButtonIsDimmedAndRefuseStillWorks) {
@@ -284,6 +292,45 @@ TEST_F(ClassicTest, TimeExtendedOnceThenTheRoundEndsWithoutAnotherOffer) {
     EXPECT_FLOAT_EQ(round->timeCounter->CurTime(), 135);
     EXPECT_EQ(engine::Time::timeScale(), 1);
     EXPECT_EQ(Events("level_finish")[0]["params"]["time"], 135);
+}
+
+TEST_F(ClassicTest, TheExtensionAcceptedWithoutARewardEndsTheRoundAsARefusal) {
+    Start();
+    Lead();
+    round->timeSpeed = 5;
+    RefuseHalfTime();
+    PlayTo(90);
+    ASSERT_TRUE(Open(UI()->extraTimeWnd));
+    sdk->QueueShow(ScriptedAdSdk::ClosedEarly(0.5));
+    Press(UI()->extraTimeWnd, true);
+    ASSERT_TRUE(RunUntil([&] { return round->IsEnded(); }, 5));
+    EXPECT_TRUE(round->Won()) << "the player leads";
+    EXPECT_EQ(round->Reason(), Loc::Text("TIMEISUP"));
+    EXPECT_FLOAT_EQ(round->timeCounter->overallTime, 90) << "no time granted";
+    EXPECT_EQ(engine::Time::timeScale(), 1);
+    const auto watched = Events("video_ads_watch");
+    ASSERT_EQ(watched.size(), 1u);
+    EXPECT_EQ(watched[0]["params"]["placement"], "bonus_time");
+    EXPECT_EQ(watched[0]["params"]["result"], "canceled");
+    EXPECT_EQ(Events("level_finish").size(), 1u);
+}
+
+TEST_F(ClassicTest, TheResurrectionAcceptedWithoutARewardIsALoss) {
+    Start();
+    PlayTo(20);
+    EatPlayer();
+    sdk->QueueShow(ScriptedAdSdk::DisplayFails(0.2));
+    Press(UI()->deathWnd, true);
+    ASSERT_TRUE(RunUntil([&] { return round->IsEnded(); }, 5));
+    EXPECT_FALSE(round->Won());
+    EXPECT_EQ(round->Reason(), Loc::Text("EATEN"));
+    EXPECT_TRUE(Player()->IsDead());
+    EXPECT_EQ(round->continueNum, 0);
+    EXPECT_EQ(engine::Time::timeScale(), 1);
+    const auto finish = Events("level_finish");
+    ASSERT_EQ(finish.size(), 1u);
+    EXPECT_EQ(finish[0]["params"]["continue"], 0);
+    EXPECT_EQ(Events("video_ads_started").size(), 1u);
 }
 
 TEST_F(ClassicTest, ABotEatenJustBeforeTheEndStaysDeadAndLateEndsChangeNothing) {
@@ -364,6 +411,34 @@ TEST_F(ClassicTest, AHeadStartIsConsumedAtTheStart) {
     EXPECT_EQ(Player()->Level, 2);
     EXPECT_FALSE(Profile().startBigger);
     EXPECT_NE(engine::Prefs::GetString(Persistent::key).find("\"startBigger\":false"), std::string::npos) << "saved";
+}
+
+TEST_F(ClassicTest, ADebugExtensionDoesNotMoveTheHalfTimeOffer) {
+    Start();
+    PlayTo(10);
+    engine.input.SetKey(engine::KeyCode::Alpha3, true);
+    Frames(1, 1.0 / 30.0);
+    engine.input.SetKey(engine::KeyCode::Alpha3, false);
+    EXPECT_FLOAT_EQ(round->timeCounter->overallTime, 150);
+    round->timeSpeed = 5;
+    int shown = 0;
+    float at = 0;
+    bool wasOpen = false;
+    RunUntil(
+        [&] {
+            const bool open = Open(UI()->halfTimeWnd);
+            if (open && !wasOpen) {
+                ++shown;
+                at = round->timeCounter->CurTime();
+                Press(UI()->halfTimeWnd, false);
+            }
+            wasOpen = Open(UI()->halfTimeWnd);
+            return round->timeCounter->CurTime() >= 100;
+        },
+        60);
+    EXPECT_EQ(shown, 1);
+    EXPECT_GE(at, 45.0f);
+    EXPECT_LT(at, 45.0f + 5.0f / 30.0f + 1e-3f) << "at the first update from 45 s on";
 }
 
 TEST_F(ClassicTest, NoHalfTimeOfferWhileTheResurrectionOfferWaits) {

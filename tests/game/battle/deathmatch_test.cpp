@@ -67,6 +67,10 @@ TEST_F(DeathmatchTest, EatenWhileThreeBotsLiveIsALossInFourthPlace) {
     EXPECT_EQ(Profile().passedLevel, 0);
     EXPECT_FALSE(BattleResult::succeedInGame);
     EXPECT_EQ(Events("level_finish").size(), 1u);
+    // The half-time check is still subscribed, but an ended round never offers it.
+    RunUntil([] { return false; }, 70);
+    EXPECT_FALSE(Open(UI()->halfTimeWnd));
+    EXPECT_FALSE(Open(UI()->extraTimeWnd));
 }
 
 TEST_F(DeathmatchTest, EatenByTheLastBotIsOneEndAndALoss) {
@@ -105,6 +109,39 @@ TEST_F(DeathmatchTest, TimeUpWithTheLivingTiedIsALossForAll) {
     EXPECT_EQ(round->Won(), living == 1);
     EXPECT_EQ(Profile().passedLevel, 1);
     EXPECT_EQ(Events("level_finish")[0]["params"]["progress"], 100);
+}
+
+TEST_F(DeathmatchTest, TheExtensionComesOnceAndItsEndIsTheEndByTime) {
+    Start();
+    round->timeSpeed = 8;
+    for (Slime* bot : Keeper()->Enemys()) bot->EndGame();  // nobody is eaten meanwhile
+    ASSERT_TRUE(RunUntil([&] { return Open(UI()->halfTimeWnd); }, 30));
+    sdk->QueueShow(engine::ScriptedAdSdk::Watched(0.5));
+    const int level = Player()->Level;
+    Press(UI()->halfTimeWnd, true);
+    ASSERT_TRUE(RunUntil([&] { return engine::Time::timeScale() == 1; }, 5));
+    EXPECT_EQ(Player()->Level, level + 1) << "the half-time level";
+    ASSERT_TRUE(RunUntil([&] { return Open(UI()->extraTimeWnd); }, 30));
+    sdk->QueueShow(engine::ScriptedAdSdk::Watched(0.5));
+    Press(UI()->extraTimeWnd, true);
+    ASSERT_TRUE(RunUntil([&] { return engine::Time::timeScale() == 1; }, 5));
+    EXPECT_FLOAT_EQ(round->timeCounter->overallTime, 180);
+    EXPECT_FALSE(round->IsEnded());
+    bool offered = false;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            offered = offered || Open(UI()->extraTimeWnd) || Open(UI()->halfTimeWnd);
+            return round->IsEnded();
+        },
+        30));
+    EXPECT_FALSE(offered) << "no second offer";
+    EXPECT_EQ(round->Reason(), "Time is over");
+    EXPECT_FLOAT_EQ(round->timeCounter->CurTime(), 180);
+    const auto finish = Events("level_finish");
+    ASSERT_EQ(finish.size(), 1u);
+    EXPECT_EQ(finish[0]["params"]["time"], 180);
+    EXPECT_EQ(finish[0]["params"]["progress"], 100);
+    EXPECT_EQ(Events("video_ads_watch").size(), 2u);
 }
 
 TEST_F(DeathmatchTest, NothingEatenByTheEndCountsAsAWin) {

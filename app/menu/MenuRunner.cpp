@@ -1,0 +1,260 @@
+#include "app/menu/MenuRunner.h"
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+
+#include "app/App.h"
+#include "app/battle/BattleRunner.h"
+#include "app/menu/MenuAutopilot.h"
+#include "engine/core/Core.h"
+#include "engine/data/DataError.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Selectable.h"
+#include "game/avatar/Autopilot.h"
+#include "game/battle/EntryPointGame.h"
+#include "game/battle/GameRound.h"
+#include "game/battle/MainMenuScene.h"
+#include "game/battle_ui/GameOverScreens.h"
+#include "game/battle_ui/GameUI.h"
+#include "game/menu/EntryPointMain.h"
+#include "game/profile/Persistent.h"
+
+namespace app::menu {
+
+namespace {
+
+// A battle that has not ended after this long (simulated seconds of its scene) is a failure.
+constexpr double kBattleLimitSeconds = 1800;
+// The menu must have pressed play within this long after it was loaded.
+constexpr double kMenuLimitSeconds = 120;
+
+nlohmann::ordered_json ProfileJson(const PlayerData& p) {
+    nlohmann::ordered_json j;
+    j["currency"] = p.currency;
+    j["gamesPlayed"] = p.gamesPlayed;
+    j["playLevelCount"] = p.playLevelCount;
+    j["passedLevel"] = p.passedLevel;
+    j["firstPlace"] = p.firstPlace;
+    j["firstSecondThirdPlace"] = p.firstSecondThirdPlace;
+    j["lastLoadedLevel"] = p.lastLoadedLevel;
+    j["gameplayTime"] = p.gameplayTime;
+    j["AvatarID"] = p.AvatarID;
+    j["avatarReceived"] = p.avatarReceived ? *p.avatarReceived : std::vector<int32_t>{};
+    j["rateOfferedNum"] = p.rateOfferedNum;
+    j["hasUserConsent"] = p.hasUserConsent;
+    return j;
+}
+
+void WriteText(const std::string& where, const std::string& text) {
+    if (where == "-") {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fflush(stdout);
+        return;
+    }
+    std::ofstream out(where, std::ios::binary | std::ios::trunc);
+    if (!out || !(out << text) || !out.flush()) throw std::runtime_error("cannot write the summary to '" + where + "'");
+}
+
+GameSettings::GameMode PlayedMode() { return Persistent::PlayerData().GetPlayMode(); }
+
+// After the round: presses the continue button of the game-over screen on show, through the
+// pointer (a press in one frame, the release in the next), which goes back to the menu.
+class GameOverPresser {
+public:
+    explicit GameOverPresser(engine::Engine& e) : engine(e) {}
+    void Feed(engine::InputState& state) {
+        if (pressing) {
+            state.SetPointer(false, at);
+            pressing = false;
+            return;
+        }
+        if (!ui) ui = engine::FindObjectOfType<Zelvo::GameUI::GameUI>();
+        if (!ui) return;
+        const Zelvo::GameUI::GameOverScreen* screens[] = {ui->classicGameOverScreen, ui->eatAllGameOverScreen,
+                                                          ui->deathmatchGameOverScreen};
+        for (const auto* screen : screens) {
+            if (!screen || !screen->gameObject().activeInHierarchy() || !screen->continueBtn) continue;
+            if (!screen->continueBtn->IsInteractable()) return;
+            if (state.pointerHeld) {
+                state.SetPointer(false, state.pointerPosition);
+                return;
+            }
+            engine::EventSystem::For(engine).UpdateLayout();
+            at = screen->continueBtn->ClickPoint();
+            state.SetPointer(true, at);
+            pressing = true;
+            return;
+        }
+    }
+
+private:
+    engine::Engine& engine;
+    engine::Ref<Zelvo::GameUI::GameUI> ui;
+    bool pressing = false;
+    engine::Vector2 at;
+};
+
+}  // namespace
+
+bool WantsMenuLoop(const AppOptions& o) {
+    if (!o.headless || !o.mode.empty()) return false;
+    if (o.until.rfind("battles:", 0) == 0) return true;
+    return o.autopilot && o.scene == Zelvo::MainMenuScene::sceneName;
+}
+
+MenuLoopResult RunMenuLoop(const AppOptions& options) {
+    MenuLoopResult result;
+    std::string error;
+    auto until = StopCondition::Parse(options.until, error);
+    if (!until || until->kind != StopCondition::Kind::Battles) {
+        result.status = 2;
+        result.message = until ? "the menu loop runs --until battles:N, not '" + options.until + "'" : error;
+        return result;
+    }
+    if (!options.autopilot) {
+        result.status = 2;
+        result.message = "--until battles:N needs --autopilot: nothing else presses the menu's buttons headless";
+        return result;
+    }
+    const int wanted = static_cast<int>(until->value);
+    try {
+        AppOptions a = options;
+        a.scene = Zelvo::MainMenuScene::sceneName;
+        // The ad network is simulated, so a run does not hang on the real connection: online
+        // unless told otherwise.
+        a.online = !options.offline;
+        App application(a);
+        application.Setup();
+        engine::Engine& e = application.Engine();
+        Persistent::Reset();
+        const uint32_t seed = application.Options().seed;
+        const double dt = options.dt;
+
+        auto menuPilot = std::make_shared<MenuAutopilot>(e);
+        std::shared_ptr<BattleOffers> battle;
+        std::unique_ptr<GameOverPresser> gameOver;
+        e.Own(menuPilot);
+        e.inputFeeder = [&](engine::InputState& state, uint64_t frame) {
+            if (gameOver) gameOver->Feed(state);
+            else if (battle) battle->Feed(state, frame);
+            else menuPilot->Feed(state, frame);
+        };
+
+        bool inBattle = false, loaded = false;
+        e.sceneLoaded.Add([&](const engine::Scene& scene) {
+            result.loads.push_back({scene.name, e.LiveObjectCount(), 0});
+            loaded = true;
+            inBattle = scene.name != Zelvo::MainMenuScene::sceneName;
+        });
+
+        e.LoadSceneNow(Zelvo::MainMenuScene::sceneName);
+        double sceneStart = e.time.unscaledTime;
+        size_t menuPressesBefore = 0;
+        int played = 0;
+        GameRound* round = nullptr;
+        bool readyNoted = false, ended = false;
+        uint64_t battleFrame0 = 0;
+        double battleSim0 = 0;
+        auto wall0 = std::chrono::steady_clock::now();
+        while (true) {
+            e.Step(dt);
+            if (loaded) {
+                loaded = false;
+                sceneStart = e.time.unscaledTime;
+                readyNoted = ended = false;
+                round = nullptr;
+                gameOver.reset();
+                if (inBattle) {
+                    Zelvo::Avatar::Autopilot::Settings settings;
+                    settings.seed = (seed ? seed : 1) + static_cast<uint32_t>(played);
+                    battle = MakeBattleOffers(e, options.offers == "accept",
+                                              std::make_shared<Zelvo::Avatar::Autopilot>(e, settings));
+                    battleFrame0 = e.time.frameCount;
+                    battleSim0 = e.time.unscaledTime;
+                    wall0 = std::chrono::steady_clock::now();
+                } else {
+                    battle.reset();
+                    menuPilot->Reset();
+                }
+            }
+            const double inScene = e.time.unscaledTime - sceneStart;
+            if (!inBattle) {
+                auto* menu = engine::FindObjectOfType<EntryPointMain>();
+                if (menu && menu->InitCompleted() && !readyNoted) {
+                    readyNoted = true;
+                    if (!result.loads.empty()) result.loads.back().liveReady = e.LiveObjectCount();
+                    if (played >= wanted) break;
+                }
+                if (inScene > kMenuLimitSeconds)
+                    throw std::runtime_error("the menu did not start a battle within " +
+                                             std::to_string(static_cast<int>(kMenuLimitSeconds)) + " s" +
+                                             (options.offline ? " (no battle starts without a connection)" : ""));
+                continue;
+            }
+            if (!round)
+                if (auto* entry = engine::FindObjectOfType<EntryPointGame>()) round = entry->round;
+            if (!round && inScene > 10)
+                throw std::runtime_error("the scene '" + e.ActiveScene().name + "' has no battle entry (EntryPointGame)");
+            if (round && round->IsStarted() && !readyNoted) {
+                readyNoted = true;
+                result.loads.back().liveReady = e.LiveObjectCount();
+            }
+            if (round && round->IsEnded() && !ended) {
+                ended = true;
+                ++played;
+                auto* entry = engine::FindObjectOfType<EntryPointGame>();
+                nlohmann::ordered_json s = BattleSummary(PlayedMode(), *entry, e.ActiveScene().name, seed);
+                s["frames"] = e.time.frameCount - battleFrame0;
+                s["simSeconds"] = e.time.unscaledTime - battleSim0;
+                s["wallSeconds"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+                s["offers"] = battle->Answers(battleSim0);
+                nlohmann::ordered_json menuPresses = nlohmann::ordered_json::array();
+                const auto& presses = menuPilot->Presses();
+                for (size_t i = menuPressesBefore; i < presses.size(); ++i)
+                    menuPresses.push_back({{"window", presses[i].window}, {"button", presses[i].button}});
+                menuPressesBefore = presses.size();
+                s["menu"] = std::move(menuPresses);
+                s["profile"] = ProfileJson(Persistent::PlayerData());
+                result.battles.push_back(std::move(s));
+                gameOver = std::make_unique<GameOverPresser>(e);
+            }
+            if (inScene > kBattleLimitSeconds)
+                throw std::runtime_error("the battle in '" + e.ActiveScene().name + "' did not " +
+                                         (ended ? "go back to the menu" : "end") + " within " +
+                                         std::to_string(static_cast<int>(kBattleLimitSeconds)) + " s");
+        }
+        e.inputFeeder = nullptr;
+    } catch (const engine::DataError& ex) {
+        result.status = 2;
+        result.message = ex.what();
+    } catch (const std::exception& ex) {
+        result.status = 1;
+        result.message = std::string("gloopolis: ") + ex.what();
+    }
+    return result;
+}
+
+std::optional<int> MaybeRunMenuLoop(const AppOptions& options) {
+    if (!WantsMenuLoop(options)) return std::nullopt;
+    AppOptions o = options;
+    if (o.until.empty()) o.until = "battles:1";
+    MenuLoopResult r = RunMenuLoop(o);
+    if (r.status != 0) {
+        std::fprintf(stderr, "%s\n", r.message.c_str());
+        return r.status;
+    }
+    try {
+        const std::string where = o.summary.empty() ? "-" : o.summary;
+        WriteText(where, r.battles.dump(2) + "\n");
+        if (where != "-" && !o.quiet)
+            std::printf("gloopolis: %zu battle(s) from the menu, summaries in %s\n", r.battles.size(), where.c_str());
+    } catch (const std::exception& ex) {
+        std::fprintf(stderr, "gloopolis: %s\n", ex.what());
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace app::menu

@@ -1,0 +1,159 @@
+#include "game/menu/SkillButton.h"
+
+#include <stdexcept>
+
+#include "engine/core/GameObject.h"
+#include "engine/data/ComponentRegistry.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
+#include "game/GameSettings.h"
+#include "game/common/Loc.h"
+#include "game/common/Text.h"
+#include "game/menu/Currency.h"
+#include "game/profile/Persistent.h"
+#include "game/services/Metrics.h"
+
+GLOOPOLIS_COMPONENT(Zelvo::MainUI::SkillButton, "SkillButton");
+
+namespace Zelvo::MainUI {
+
+SkillButton::SkillButton() = default;
+SkillButton::~SkillButton() = default;
+
+void SkillButton::Describe(engine::FieldSet<SkillButton>& f) {
+    f.Field("speedButton", &SkillButton::speedButton);
+    f.Field("foodPointButton", &SkillButton::foodPointButton);
+    f.Field("currencyButton", &SkillButton::currencyButton);
+    f.Field("speedPrice", &SkillButton::speedPrice);
+    f.Field("foodPointPrice", &SkillButton::foodPointPrice);
+    f.Field("currencyPrice", &SkillButton::currencyPrice);
+    f.Field("speedPriceType", &SkillButton::speedPriceType);
+    f.Field("foodPointPriceType", &SkillButton::foodPointPriceType);
+    f.Field("currencyPriceType", &SkillButton::currencyPriceType);
+    f.Field("speedPriceBG", &SkillButton::speedPriceBG);
+    f.Field("foodPointPriceBG", &SkillButton::foodPointPriceBG);
+    f.Field("currencyPriceBG", &SkillButton::currencyPriceBG);
+    f.Field("speedNotice", &SkillButton::speedNotice);
+    f.Field("feedNotice", &SkillButton::feedNotice);
+    f.Field("currencyNotice", &SkillButton::currencyNotice);
+    f.Field("speedProgressValue", &SkillButton::speedProgressValue);
+    f.Field("foodPointProgressValue", &SkillButton::foodPointProgressValue);
+    f.Field("currencyProgressValue", &SkillButton::currencyProgressValue);
+    f.Field("currencyType", &SkillButton::currencyType);
+    f.Field("adType", &SkillButton::adType);
+    f.Field("activePrice", &SkillButton::activePrice);
+    f.Field("nonActivePrice", &SkillButton::nonActivePrice);
+    f.Field("currency", &SkillButton::currency);
+}
+
+SkillButton::RowRefs SkillButton::Refs(Row row) {
+    PlayerData& p = Persistent::PlayerData();
+    switch (row) {
+        case Speed:
+            return {speedButton, speedPrice, speedPriceType, speedPriceBG, speedNotice, speedProgressValue,
+                    &speedNeedCurrency, &speedBoughtTime, &speedAdWatched, &p.speedMultiply,
+                    Placement::AddSpeed, "BECOME_FASTER", "MAX_FASTER"};
+        case Food:
+            return {foodPointButton, foodPointPrice, foodPointPriceType, foodPointPriceBG, feedNotice,
+                    foodPointProgressValue, &foodNeedCurrency, &foodPointBoughtTime, &foodPointAdWatched,
+                    &p.foodPointMultiply, Placement::AddFood, "MORE_FOOD", "MAX_FOOD"};
+        case Money:
+        default:
+            return {currencyButton, currencyPrice, currencyPriceType, currencyPriceBG, currencyNotice,
+                    currencyProgressValue, &currencyNeedCurrency, &currencyBoughtTime, &currencyAdWatched,
+                    &p.currencyMultiply, Placement::AddCurrency, "MORE_CURRENCY", "MAX_CURRENCY"};
+    }
+}
+
+void SkillButton::Require() {
+    static const char* const rows[] = {"speed", "foodPoint", "currency"};
+    for (int r = 0; r < 3; ++r) {
+        const RowRefs refs = Refs(static_cast<Row>(r));
+        if (!refs.button || !refs.price || !refs.priceType || !refs.priceBG || !refs.notice || !refs.value)
+            throw std::logic_error("SkillButton '" + gameObject().Path() + "': the " + rows[r] +
+                                   " row lacks its button, price, price type, price background, notice or value");
+    }
+    if (!currency) throw std::logic_error("SkillButton '" + gameObject().Path() + "': currency is not set");
+}
+
+void SkillButton::Init() {
+    Require();
+    level = std::make_unique<MetricsLevel>("MainMenu", Persistent::PlayerData());
+    if (!wired) {
+        wired = true;
+        speedButton->onClick.Add(this, &SkillButton::TryBuySpeed);
+        foodPointButton->onClick.Add(this, &SkillButton::TryBuyFoodPoint);
+        currencyButton->onClick.Add(this, &SkillButton::TryBuyCurrency);
+    }
+    Refresh();
+}
+
+void SkillButton::TryBuySpeed() { TryBuy(Speed); }
+void SkillButton::TryBuyFoodPoint() { TryBuy(Food); }
+void SkillButton::TryBuyCurrency() { TryBuy(Money); }
+void SkillButton::OnRewardedSpeedResult(RewardedResult result) { OnRewarded(Speed, result); }
+void SkillButton::OnRewardedFoodResult(RewardedResult result) { OnRewarded(Food, result); }
+void SkillButton::OnRewardedCurrencyResult(RewardedResult result) { OnRewarded(Money, result); }
+
+void SkillButton::TryBuy(Row row) {
+    RowRefs r = Refs(row);
+    PlayerData& profile = Persistent::PlayerData();
+    if (*r.bought != MaxBoughtTime && profile.TrySubtractCurrency(*r.need)) {
+        *r.bought += 1;
+        *r.level += 1;
+        SkillChange();
+        return;
+    }
+    engine::Ref<SkillButton> self(this);
+    AdMediation::Instance().ShowSkillRewardedAd(r.placement, level.get(), [self, row](RewardedResult result) {
+        if (SkillButton* panel = self.get()) panel->OnRewarded(row, result);
+    });
+}
+
+void SkillButton::OnRewarded(Row row, RewardedResult result) {
+    if (result != RewardedResult::Rewarded) return;
+    RowRefs r = Refs(row);
+    *r.ad = true;
+    *r.level += 1;
+    SkillChange();
+}
+
+void SkillButton::SkillChange() {
+    Refresh();
+    currency->UpdateValue();
+    Persistent::Save();
+}
+
+std::string SkillButton::SpeedValueText(int m) {
+    return "+" + FormatArg(static_cast<float>(m + 1) * GameSettings::speedStep).text;
+}
+
+std::string SkillButton::FactorValueText(int m, float step) {
+    return "x" + FormatArg(static_cast<float>(m + 1) * step).text;
+}
+
+void SkillButton::Refresh() {
+    const int32_t balance = Persistent::PlayerData().currency;
+    for (int i = 0; i < 3; ++i) {
+        const Row row = static_cast<Row>(i);
+        RowRefs r = Refs(row);
+        const int32_t m = *r.level;
+        *r.need = GameSettings::GetPrice(m);
+        const bool forAd = balance < *r.need || *r.bought >= MaxBoughtTime;
+        r.priceType->sprite = forAd ? adType : currencyType;
+        const bool atMax = m >= maxStep;
+        r.priceBG->gameObject().SetActive(!atMax);
+        r.notice->text = Loc::Text(atMax ? r.maxKey : r.moreKey);
+        r.button->interactable = m < maxStep && !*r.ad;
+        r.priceBG->color = r.button->interactable ? activePrice : nonActivePrice;
+        r.price->text = forAd ? Loc::Text("WATCH_AD") : std::to_string(*r.need);
+        switch (row) {
+            case Speed: r.value->text = SpeedValueText(m); break;
+            case Food: r.value->text = FactorValueText(m, GameSettings::foodPointStep); break;
+            case Money: r.value->text = FactorValueText(m, GameSettings::currencyStep); break;
+        }
+    }
+}
+
+}  // namespace Zelvo::MainUI

@@ -1,0 +1,218 @@
+#pragma once
+// A real battle as the window runs it, headless and seeded: the app set up as the play command
+// does (simulated ads in "fill" mode, online), the menu's start-up of the services and profile
+// (Classic, NewYork, the avatar given), the ad overlay installed, then the generated NewYork city
+// loaded and stepped with a fixed frame time through StepUnderAd.
+//
+// Input goes through the window's own translation (SdlInput) from SDL events made by hand, so
+// the arrow keys steer through the joystick finger, and keys and mouse reach the interface as
+// they do in the window. In the battle tests "MainMenu" is a stand-in scene: leaving the battle
+// is checked by the scene it loads, whatever state the menu is in.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/App.h"
+#include "app/window/AdOverlay.h"
+#include "engine/backend/window/SdlInput.h"
+#include "engine/core/Core.h"
+#include "engine/data/Resources.h"
+#include "engine/data/SceneLoader.h"
+#include "engine/render/Material.h"
+#include "engine/ui/UI.h"
+#include "game/avatar/Slime.h"
+#include "game/battle/ClassicRound.h"
+#include "game/battle/EntryPointGame.h"
+#include "game/battle/GameRound.h"
+#include "game/battle/SlimeKeeper.h"
+#include "game/battle/TimeCounter.h"
+#include "game/battle_ui/GameUI.h"
+#include "game/profile/Persistent.h"
+#include "game/profile/SlimeCollection.h"
+#include "game/services/AdMediation.h"
+#include "game/services/Metrics.h"
+#include "tests/support/Fixtures.h"
+
+namespace windowtest {
+
+class BattleWindowTest : public ::testing::Test {
+protected:
+    static constexpr double kDt = 1.0 / 60.0;
+    // Berry: a saturated purple that no building, road or park in NewYork shares.
+    static constexpr int kAvatar = 4;
+
+    // Sets the app up as the play command does, the screen `width` x `height` pixels, the ad
+    // overlay installed and the window's input translation feeding the engine.
+    void StartApp(int width, int height, uint32_t seed) {
+        app::AppOptions o;
+        o.dataDir = (dir.path() / "profile").string();
+        o.dataRoot = GLOOPOLIS_SOURCE_DATA_DIR;
+        o.seed = seed;
+        o.seedGiven = true;
+        o.online = true;
+        o.quiet = true;
+        application = std::make_unique<app::App>(o);
+        application->Setup();
+        Persistent::Reset();  // the profile of this run's store, not one cached by an earlier test
+        engine::Engine& e = Engine();
+        e.screen.width = width;
+        e.screen.height = height;
+        sdl.SetSurface(width, height, width, height);
+        app::AdOverlayView::Install(e);
+        e.inputFeeder = [this](engine::InputState& state, uint64_t) { Feed(state); };
+    }
+
+    // Sets the app up, does what the menu does before a battle and loads the battle at `width`
+    // x `height` pixels; "MainMenu" is a stand-in scene.
+    void StartBattle(int width, int height, uint32_t seed = 11) {
+        StartApp(width, height, seed);
+        engine::Engine& e = Engine();
+        e.RegisterScene("MainMenu", [](engine::Engine&, engine::Scene&) {});
+
+        // The menu's start-up: the ad SDK, two seconds, analytics; the profile for the battle.
+        Zelvo::AdMediation& ads = Zelvo::AdMediation::Instance();
+        ads.EnsureInit();
+        for (int i = 0; i < 600 && !ads.InitComlite(); ++i) Step();
+        ASSERT_TRUE(ads.InitComlite());
+        Seconds(2);
+        Zelvo::Metrics::Instance().EnsureInit();
+        PlayerData& profile = Persistent::PlayerData();
+        profile.SetPlayMode(GameSettings::GameMode::Classic);
+        profile.lastLoadedLevel = 1;
+        profile.AvatarID = kAvatar;
+        if (!profile.avatarReceived) profile.avatarReceived.emplace();
+        profile.avatarReceived->push_back(kAvatar);
+        Persistent::Save();
+
+        e.LoadSceneNow("NewYork");
+        Step();
+        FindBattle();
+    }
+    void FindBattle() {
+        entry = engine::FindObjectOfType<EntryPointGame>();
+        ASSERT_NE(entry, nullptr) << "no battle entry in " << Engine().ActiveScene().name;
+    }
+    void TearDown() override {
+        application.reset();
+        engine::Material::ClearCache();
+        engine::DataLoader::ClearCache();
+    }
+
+    engine::Engine& Engine() { return application->Engine(); }
+    GameRound* Round() const { return entry ? entry->round : nullptr; }
+    Zelvo::GameUI::GameUI* UI() const { return entry ? entry->gameUI : nullptr; }
+    Zelvo::Avatar::Slime* Player() const { return entry ? entry->slimeKeeper->Player() : nullptr; }
+    float RoundTime() const { return Round() && Round()->timeCounter ? Round()->timeCounter->CurTime() : 0; }
+    engine::EventSystem& Events() { return engine::EventSystem::For(Engine()); }
+    app::AdOverlayView& Overlay() { return app::AdOverlayView::Install(Engine()); }
+
+    // ---- frames
+    void Step() {
+        if (std::getenv("GLOOPOLIS_TRACE_BATTLE") && Engine().time.frameCount % 60 == 0) {
+            std::fprintf(stderr, "t=%.1f round=%.1f scale=%.1f targets=%zu finger=%d pointer=%d\n", Engine().time.unscaledTime,
+                         RoundTime(), engine::Time::timeScale(), Events().NavigationTargets().size(),
+                         sdl.VirtualFingerState().Active(), Engine().input.pointerHeld);
+            for (auto* t : Events().NavigationTargets()) std::fprintf(stderr, "  target %s\n", t->gameObject().name.c_str());
+        }
+        if (wander) Wander();
+        app::StepUnderAd(Engine(), kDt);
+    }
+    void Seconds(double s) {
+        for (int i = 0; i < static_cast<int>(s / kDt + 0.5); ++i) Step();
+    }
+    // Steps until `done` holds, at most `limit` simulated seconds; false when it never did.
+    bool RunUntil(const std::function<bool()>& done, double limit) {
+        for (int i = 0; i < static_cast<int>(limit / kDt); ++i) {
+            if (done()) return true;
+            Step();
+        }
+        return done();
+    }
+    static bool Open(const Halvane::UI::SelectionWindow* w) {
+        return w && w->gameObject().activeInHierarchy() && w->refuseButton && w->refuseButton->IsInteractable();
+    }
+    // The offer that is open now ("halfTime", "resurrection", "extraTime"), or null.
+    Halvane::UI::SelectionWindow* OpenOffer(std::string* name) {
+        Zelvo::GameUI::GameUI* ui = UI();
+        if (!ui) return nullptr;
+        const std::pair<Halvane::UI::SelectionWindow*, const char*> offers[] = {
+            {ui->halfTimeWnd, "halfTime"}, {ui->deathWnd, "resurrection"}, {ui->extraTimeWnd, "extraTime"}};
+        for (const auto& [w, n] : offers)
+            if (Open(w)) {
+                if (name) *name = n;
+                return w;
+            }
+        return nullptr;
+    }
+
+    // ---- input, as SDL events through the window's translation
+    void Queue(const SDL_Event& e) { pending.push_back(e); }
+    static SDL_Event KeyEvent(bool down, SDL_Keycode key) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.keysym.sym = key;
+        return e;
+    }
+    // Presses and releases a key (two frames).
+    void PressKey(SDL_Keycode key) {
+        Queue(KeyEvent(true, key));
+        Step();
+        Queue(KeyEvent(false, key));
+        Step();
+    }
+    // A left click at a screen pixel (origin bottom left), as the mouse would make it.
+    void Click(engine::Vector2 pixel) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = static_cast<int>(pixel.x);
+        e.button.y = Engine().screen.height - static_cast<int>(pixel.y);
+        Queue(e);
+        Step();
+        e.type = SDL_MOUSEBUTTONUP;
+        Queue(e);
+        Step();
+    }
+    void ClickButton(const engine::Selectable& b) {
+        Events().UpdateLayout();
+        Click(b.ClickPoint());
+    }
+    // Holds the arrow keys in turn (two seconds each) so the player roams the city.
+    void Wander() {
+        static constexpr SDL_Keycode kKeys[4] = {SDLK_UP, SDLK_RIGHT, SDLK_DOWN, SDLK_LEFT};
+        if (wanderFrame++ % 120 != 0) return;
+        if (heldKey) Queue(KeyEvent(false, heldKey));
+        heldKey = kKeys[(wanderFrame / 120) % 4];
+        Queue(KeyEvent(true, heldKey));
+    }
+    void StopWandering() {
+        wander = false;
+        if (heldKey) Queue(KeyEvent(false, heldKey));
+        heldKey = 0;
+    }
+
+    testsupport::TempDir dir;
+    std::unique_ptr<app::App> application;
+    EntryPointGame* entry = nullptr;
+    engine::backend::SdlInput sdl;
+    bool wander = false;
+
+private:
+    void Feed(engine::InputState& state) {
+        engine::EventSystem* events = Engine().GetModule<engine::EventSystem>();
+        sdl.SetSteeringBlocked(events && events->HasNavigationTargets());
+        for (const SDL_Event& e : pending) sdl.Handle(e, state);
+        pending.clear();
+        sdl.EndEvents(state);
+    }
+
+    std::deque<SDL_Event> pending;
+    SDL_Keycode heldKey = 0;
+    uint64_t wanderFrame = 0;
+};
+
+}  // namespace windowtest
