@@ -20,11 +20,13 @@
 #include "engine/device/SystemInfo.h"
 #include "engine/navigation/NavMesh.h"
 #include "engine/ads/SimulatedAdNetwork.h"
+#include "game/battle/MainMenuScene.h"
 #include "game/services/AnalyticsSdk.h"
 #include "game/services/Metrics.h"
 #include "game/avatar/Autopilot.h"
 #include "engine/storage/DataPaths.h"
 #include "engine/storage/KeyValueStore.h"
+#include "engine/storage/TempFolder.h"
 
 namespace app {
 
@@ -98,6 +100,41 @@ RunResult App::RunHeadless() {
     return r;
 }
 
+namespace {
+
+// What the play command does without a display: the menu's autopilot plays one battle and the
+// result is printed in one line. The profile goes to a fresh folder unless --data-dir names one,
+// so the autopilot never answers the player's own consent or spends their currency.
+int RunHeadlessDemo(AppOptions options) {
+    options.headless = true;
+    options.autopilot = true;
+    options.quiet = true;  // the game's log would bury the one line of result
+    options.scene = Zelvo::MainMenuScene::sceneName;
+    if (options.until.empty()) options.until = "battles:1";
+    std::optional<engine::TempFolder> scratch;
+    if (options.dataDir.empty()) {
+        scratch.emplace("gloopolis-demo");
+        options.dataDir = scratch->path().string();
+    }
+    menu::MenuLoopResult r = menu::RunMenuLoop(options);
+    if (r.status != 0) {
+        std::fprintf(stderr, "gloopolis: %s\n", r.message.c_str());
+        return r.status;
+    }
+    for (const auto& b : r.battles) {
+        const auto& p = b.at("player");
+        std::printf("gloopolis: %s in %s, seed %u: %s (%s), place %d of %zu, level %d, %.0f points, %d kills, %.1f s\n",
+                    b.at("mode").get<std::string>().c_str(), b.at("scene").get<std::string>().c_str(),
+                    b.at("seed").get<uint32_t>(), b.at("won").get<bool>() ? "won" : "lost",
+                    b.at("reason").get<std::string>().c_str(), p.at("place").get<int>() + 1, b.at("slimes").size(),
+                    p.at("level").get<int>(), p.at("points").get<double>(), p.at("kills").get<int>(),
+                    b.at("simSeconds").get<double>());
+    }
+    return 0;
+}
+
+}  // namespace
+
 int Main(int argc, const char* const* argv) {
     AppOptions options;
     if (auto code = ParseOptions(argc, argv, options)) return *code;
@@ -136,6 +173,8 @@ int Main(int argc, const char* const* argv) {
         if (!options.headless) {
             std::string why;
             if (WindowAvailable(&why)) {
+                // The window opens in the menu unless a scene is asked for.
+                if (options.scene.empty()) options.scene = Zelvo::MainMenuScene::sceneName;
                 App app(options);
                 app.Setup();
                 WindowOptions w;
@@ -159,6 +198,12 @@ int Main(int argc, const char* const* argv) {
             if (!options.screenshot.empty()) {
                 std::fprintf(stderr, "gloopolis: %s; no screenshot can be taken\n", why.c_str());
                 return 1;
+            }
+            if (options.scene.empty() || options.scene == Zelvo::MainMenuScene::sceneName) {
+                std::printf("gloopolis: %s; playing one headless autopilot battle from the menu instead\n",
+                            why.c_str());
+                std::fflush(stdout);
+                return RunHeadlessDemo(options);
             }
             std::printf("gloopolis: %s; running headless instead\n", why.c_str());
             options.headless = true;

@@ -13,6 +13,7 @@
 #include "engine/data/DataError.h"
 #include "engine/input/Input.h"
 #include "engine/storage/DataPaths.h"
+#include "engine/storage/TempFolder.h"
 #include "engine/storage/KeyValueStore.h"
 #include "game/profile/Persistent.h"
 
@@ -50,23 +51,6 @@ void WriteFile(const std::string& file, const std::string& text) {
 std::filesystem::path ResolvedDataDir(const std::string& dir) {
     return dir.empty() ? engine::DefaultDataDir() : std::filesystem::path(dir);
 }
-
-// A fresh folder under the system's temporary folder, removed when this goes.
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "gloopolis-replay-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary data folder");
-        path = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    std::filesystem::path path;
-};
 
 const char* PointerWord(InputEvent::Kind k) {
     switch (k) {
@@ -280,11 +264,11 @@ ReplayResult ReplayBattle(const ReplayOptions& ro) {
         return result;
     }
     try {
-        std::unique_ptr<TempFolder> temp;
+        std::unique_ptr<engine::TempFolder> temp;
         std::filesystem::path dir;
         if (ro.dataDir.empty()) {
-            temp = std::make_unique<TempFolder>();
-            dir = temp->path;
+            temp = std::make_unique<engine::TempFolder>("gloopolis-replay");
+            dir = temp->path();
         } else {
             dir = ro.dataDir;
             engine::EnsureDataDir(dir);

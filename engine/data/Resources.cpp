@@ -56,7 +56,10 @@ void Resources::SetRoot(const std::filesystem::path& root) {
     if (root.empty()) {
         RootSetting().reset();
     } else {
-        RootSetting() = root;
+        // Absolute, so a relative root is not applied twice when files resolve against it.
+        std::error_code error;
+        std::filesystem::path absolute = std::filesystem::absolute(root, error);
+        RootSetting() = error ? root : absolute;
     }
 }
 

@@ -10,15 +10,19 @@ GLOOPOLIS_COMPONENT(Zelvo::Core::Cheats, "Cheats");
 namespace Zelvo::Core {
 
 void Cheats::Update() {
+    const bool feed = engine::Input::GetKey(engine::KeyCode::P);
+    const bool starve = engine::Input::GetKey(engine::KeyCode::M);
+    if (!feed && !starve) return;
     if (!slime) {
-        // The battle entry builds the player during its own start; take it once it is there.
+        // The battle entry builds the player during its own start; look it up only when a key
+        // asks for it (a scene-wide search every frame cost more than the rest of a city frame).
         auto* input = engine::FindObjectOfType<Zelvo::Avatar::PlayerInput>();
         if (!input || !input->slime) return;
         slime = input->slime;
     }
     Zelvo::Avatar::Slime* s = slime.get();
-    if (engine::Input::GetKey(engine::KeyCode::P)) s->Feed(1, FoodType::none);
-    if (engine::Input::GetKey(engine::KeyCode::M)) s->Feed(-1, FoodType::none);
+    if (feed) s->Feed(1, FoodType::none);
+    if (starve) s->Feed(-1, FoodType::none);
 }
 
 }  // namespace Zelvo::Core

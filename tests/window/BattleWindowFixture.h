@@ -112,12 +112,6 @@ protected:
 
     // ---- frames
     void Step() {
-        if (std::getenv("GLOOPOLIS_TRACE_BATTLE") && Engine().time.frameCount % 60 == 0) {
-            std::fprintf(stderr, "t=%.1f round=%.1f scale=%.1f targets=%zu finger=%d pointer=%d\n", Engine().time.unscaledTime,
-                         RoundTime(), engine::Time::timeScale(), Events().NavigationTargets().size(),
-                         sdl.VirtualFingerState().Active(), Engine().input.pointerHeld);
-            for (auto* t : Events().NavigationTargets()) std::fprintf(stderr, "  target %s\n", t->gameObject().name.c_str());
-        }
         if (wander) Wander();
         app::StepUnderAd(Engine(), kDt);
     }

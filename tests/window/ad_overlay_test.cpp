@@ -153,8 +153,7 @@ TEST_F(AdOverlayTest, WindowEventsReachTheCloseButton) {
     const int w = window.DrawableWidth(), h = window.DrawableHeight();
     engine.screen.width = w;
     engine.screen.height = h;
-    auto frame = [&](std::initializer_list<SDL_Event> events) {
-        for (SDL_Event e : events) SDL_PushEvent(&e);
+    auto frame = [&] {
         window.PumpEvents(engine.input);
         app::StepUnderAd(engine, 1.0 / 60);
     };
@@ -189,10 +188,10 @@ TEST_F(AdOverlayTest, WindowEventsReachTheCloseButton) {
         ShowAd();
         ASSERT_TRUE(overlay->Showing());
         for (SDL_Event e : c.down) SDL_PushEvent(&e);
-        frame({});
+        frame();
         for (SDL_Event e : c.up) SDL_PushEvent(&e);
-        frame({});
-        frame({});
+        frame();
+        frame();
         EXPECT_FALSE(overlay->Showing());
         EXPECT_EQ(Count("hidden"), 1);
         EXPECT_EQ(Count("reward"), 0);

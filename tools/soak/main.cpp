@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "engine/device/Application.h"
 #include "engine/storage/DataPaths.h"
 #include "engine/storage/KeyValueStore.h"
+#include "engine/storage/TempFolder.h"
 #include "game/profile/Persistent.h"
 #include "game/profile/PlayerDataJson.h"
 #include "tools/soak/SoakChecks.h"
@@ -74,14 +76,15 @@ int main(int argc, char** argv) {
     if (scenes.empty()) scenes = {"NewYork", "Village"};
 
     std::filesystem::path dir;
-    bool temporary = dataDir.empty();
-    if (temporary) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "gloopolis-soak-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) {
-            std::fprintf(stderr, "gloopolis-soak: cannot create a temporary folder\n");
+    std::optional<engine::TempFolder> scratch;
+    if (dataDir.empty()) {
+        try {
+            scratch.emplace("gloopolis-soak");
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "gloopolis-soak: %s\n", e.what());
             return 1;
         }
-        dir = pattern;
+        dir = scratch->path();
     } else {
         dir = dataDir;
         engine::EnsureDataDir(dir);
@@ -157,9 +160,5 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(totalFrames), totalSim, wall);
     for (const auto& [kind, count] : all.counts) std::printf("  %-12s %llu violations\n", kind.c_str(),
                                                              static_cast<unsigned long long>(count));
-    if (temporary) {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
     return failed ? 1 : 0;
 }

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
+#include <sstream>
+#include <string>
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -123,6 +126,30 @@ TEST(WindowRun, NoDisplayIsReportedInsteadOfRun) {
     EXPECT_TRUE(r.noDisplay);
     EXPECT_EQ(r.frames, 0u);
     EXPECT_EQ(app.Engine().time.frameCount, 0u);
+}
+
+// The play command with no display: one line saying so, then one autopilot battle from the
+// menu, its result in one line; the player's own data folder is left alone.
+TEST(WindowRun, PlayWithoutADisplayPlaysOneAutopilotBattleFromTheMenu) {
+    ScopedEnv display("DISPLAY", ":31999");
+    ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+    ScopedEnv driver("SDL_VIDEODRIVER", nullptr);
+    testsupport::TempDir home;
+    ScopedEnv xdg("XDG_DATA_HOME", home.path().c_str());
+    const auto r = testsupport::RunProgram("gloopolis", {"--seed", "3", "--data", GLOOPOLIS_SOURCE_DATA_DIR});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::istringstream lines(r.out);
+    std::string first, second, rest;
+    std::getline(lines, first);
+    std::getline(lines, second);
+    std::getline(lines, rest, '\0');
+    EXPECT_NE(first.find("no display"), std::string::npos) << r.out;
+    EXPECT_NE(first.find("headless"), std::string::npos) << first;
+    EXPECT_TRUE(second.find("in NewYork, seed 3: ") != std::string::npos && second.find("place ") != std::string::npos &&
+                second.find(" of 8, level ") != std::string::npos)
+        << second;
+    EXPECT_TRUE(rest.empty()) << "only the two lines: " << rest;
+    EXPECT_TRUE(std::filesystem::is_empty(home.path())) << "the demo used a scratch profile";
 }
 
 }  // namespace
