@@ -1,11 +1,16 @@
 #pragma once
 // Pixel checks for screenshots of whole screens: what must be there, not exact pixels.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <set>
 #include <string>
 
 #include "engine/backend/gl/GlFrame.h"
+#include "engine/backend/window/SdlWindow.h"
+#include "engine/core/Engine.h"
 #include "engine/math/Rect.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
@@ -69,5 +74,49 @@ inline void MaybeSave(const RgbaImage& img, const std::string& name) {
         engine::backend::WritePng(std::string(dir) + "/" + name + ".png", img, error);
     }
 }
+
+// A hidden window's GL context (3.3 core or ES 3.0) rendering the engine's frame into an
+// offscreen target of the screen's size, read back as an image.
+class OffscreenGl {
+public:
+    // Empty when the context and the target are ready; otherwise what failed.
+    std::string Open(bool gles, int width, int height) {
+        engine::backend::WindowConfig config;
+        config.width = config.height = 64;
+        config.hidden = true;
+        config.vsync = false;
+        config.gles = gles;
+        std::string error;
+        window = std::make_unique<engine::backend::SdlWindow>();
+        if (!window->Open(config, error)) return error;
+        if (window->Api() != (gles ? engine::backend::GlApi::Gles30 : engine::backend::GlApi::Gl33))
+            return "the window did not get the asked GL API";
+        frame = std::make_unique<engine::backend::GlFrame>(window->Api());
+        if (!frame->Init(error)) return error;
+        target = std::make_unique<engine::backend::GlOffscreenTarget>();
+        if (!target->Resize(width, height)) return "cannot make the offscreen target";
+        return "";
+    }
+    void Close() {
+        target.reset();
+        frame.reset();
+        window.reset();
+    }
+    // Renders the engine's current frame at its screen size; saves it as `name` when asked.
+    RgbaImage Shot(engine::Engine& engine, const std::string& name) {
+        const int w = engine.screen.width, h = engine.screen.height;
+        EXPECT_TRUE(target->Resize(w, h));
+        frame->Render(engine, target->Framebuffer(), w, h);
+        RgbaImage img = engine::backend::GlFrame::ReadPixels(target->Framebuffer(), w, h);
+        EXPECT_EQ(engine::backend::GlFrame::TakeError(), 0u);
+        MaybeSave(img, name);
+        return img;
+    }
+
+private:
+    std::unique_ptr<engine::backend::SdlWindow> window;
+    std::unique_ptr<engine::backend::GlFrame> frame;
+    std::unique_ptr<engine::backend::GlOffscreenTarget> target;
+};
 
 }  // namespace windowtest

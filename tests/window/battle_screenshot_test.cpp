@@ -30,36 +30,14 @@ protected:
     void SetUp() override {
         std::string why;
         if (!glsupport::EnsureDisplay(why)) GTEST_SKIP() << "no display for GL tests: " << why;
-        engine::backend::WindowConfig config;
-        config.width = 64;
-        config.height = 64;
-        config.hidden = true;
-        config.vsync = false;
-        config.gles = GetParam();
-        std::string error;
-        window = std::make_unique<engine::backend::SdlWindow>();
-        ASSERT_TRUE(window->Open(config, error)) << error;
-        ASSERT_EQ(window->Api(), GetParam() ? engine::backend::GlApi::Gles30 : engine::backend::GlApi::Gl33);
-        frame = std::make_unique<engine::backend::GlFrame>(window->Api());
-        ASSERT_TRUE(frame->Init(error)) << error;
-        target = std::make_unique<engine::backend::GlOffscreenTarget>();
-        ASSERT_TRUE(target->Resize(kWidth, kHeight));
+        const std::string error = gl.Open(GetParam(), kWidth, kHeight);
+        ASSERT_TRUE(error.empty()) << error;
     }
     void TearDown() override {
-        target.reset();
-        frame.reset();
-        window.reset();
+        gl.Close();
         BattleWindowTest::TearDown();
     }
-    RgbaImage Shot(const std::string& name) {
-        const int w = Engine().screen.width, h = Engine().screen.height;
-        EXPECT_TRUE(target->Resize(w, h));
-        frame->Render(Engine(), target->Framebuffer(), w, h);
-        RgbaImage img = engine::backend::GlFrame::ReadPixels(target->Framebuffer(), w, h);
-        EXPECT_EQ(engine::backend::GlFrame::TakeError(), 0u);
-        MaybeSave(img, name + (GetParam() ? "_gles" : "_gl"));
-        return img;
-    }
+    RgbaImage Shot(const std::string& name) { return gl.Shot(Engine(), name + (GetParam() ? "_gles" : "_gl")); }
     // Plays on (steering by the arrow keys) until an offer opens; refuses those not `wanted`.
     Halvane::UI::SelectionWindow* PlayToOffer(std::string* name) {
         wander = true;
@@ -77,9 +55,7 @@ protected:
         return dynamic_cast<const engine::Image*>(b.targetGraphic.get());
     }
 
-    std::unique_ptr<engine::backend::SdlWindow> window;
-    std::unique_ptr<engine::backend::GlFrame> frame;
-    std::unique_ptr<engine::backend::GlOffscreenTarget> target;
+    OffscreenGl gl;
 };
 
 // Portrait (the reference) and a landscape desktop window: the same checks hold.

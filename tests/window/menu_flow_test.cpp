@@ -114,32 +114,14 @@ protected:
     void SetUp() override {
         std::string why;
         if (!glsupport::EnsureDisplay(why)) GTEST_SKIP() << "no display for GL tests: " << why;
-        engine::backend::WindowConfig config;
-        config.width = config.height = 64;
-        config.hidden = true;
-        config.vsync = false;
-        config.gles = GetParam();
-        std::string error;
-        window = std::make_unique<engine::backend::SdlWindow>();
-        ASSERT_TRUE(window->Open(config, error)) << error;
-        frame = std::make_unique<engine::backend::GlFrame>(window->Api());
-        ASSERT_TRUE(frame->Init(error)) << error;
-        target = std::make_unique<engine::backend::GlOffscreenTarget>();
-        ASSERT_TRUE(target->Resize(kWidth, kHeight));
+        const std::string error = gl.Open(GetParam(), kWidth, kHeight);
+        ASSERT_TRUE(error.empty()) << error;
     }
     void TearDown() override {
-        target.reset();
-        frame.reset();
-        window.reset();
+        gl.Close();
         BattleWindowTest::TearDown();
     }
-    RgbaImage Shot(const std::string& name) {
-        frame->Render(Engine(), target->Framebuffer(), kWidth, kHeight);
-        RgbaImage img = engine::backend::GlFrame::ReadPixels(target->Framebuffer(), kWidth, kHeight);
-        EXPECT_EQ(engine::backend::GlFrame::TakeError(), 0u);
-        MaybeSave(img, name + (GetParam() ? "_gles" : "_gl"));
-        return img;
-    }
+    RgbaImage Shot(const std::string& name) { return gl.Shot(Engine(), name + (GetParam() ? "_gles" : "_gl")); }
 
     static int LabelInk(const RgbaImage& img, const engine::Component& button) {
         int ink = 0;
@@ -148,9 +130,7 @@ protected:
         return ink;
     }
 
-    std::unique_ptr<engine::backend::SdlWindow> window;
-    std::unique_ptr<engine::backend::GlFrame> frame;
-    std::unique_ptr<engine::backend::GlOffscreenTarget> target;
+    OffscreenGl gl;
 };
 
 TEST_P(MenuFlowTest, KeyboardAloneFromTheMenuThroughABattleAndBack) {
