@@ -7,8 +7,8 @@
 // - A player steering the real joystick with the model's idea of good play (head for the spot
 //   with the most points per second of travel, counting all the slime would touch there) eats
 //   each whole city within the round's 120 s plus the 60 s an ad adds.
-// - The autopilot plays whole rounds. It goes for the biggest food in reach, which is not how one
-//   eats a whole city fast, so only that it grows through the round is checked, not the time.
+// - The autopilot plays whole rounds with a points-per-travel-time policy of its own; it eats
+//   more than half of each city (typically 65-99 %; it does not clear a city as the model does).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -228,7 +228,7 @@ TEST_F(CitygenEatAll, TheAutopilotGrowsThroughTheNewYorkRound) {
     Run r = Play("NewYork", 11, [&] { autopilot = Zelvo::Avatar::Autopilot::Install(engine, 11); });
     EXPECT_TRUE(r.ended);
     EXPECT_GE(r.level, 10);
-    EXPECT_GT(r.share, 0.1);
+    EXPECT_GT(r.share, 0.5);
 }
 
 TEST_F(CitygenEatAll, TheAutopilotGrowsThroughTheVillageRound) {
@@ -236,5 +236,5 @@ TEST_F(CitygenEatAll, TheAutopilotGrowsThroughTheVillageRound) {
     Run r = Play("Village", 12, [&] { autopilot = Zelvo::Avatar::Autopilot::Install(engine, 12); });
     EXPECT_TRUE(r.ended);
     EXPECT_GE(r.level, 10);
-    EXPECT_GT(r.share, 0.1);
+    EXPECT_GT(r.share, 0.5);
 }
