@@ -7,6 +7,8 @@ cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 
 jobs=$(nproc)
+# Compiler cache hits for any checkout folder (paths inside the tree are hashed relative to it).
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 preset=${GLOOPOLIS_PRESET:-ci}
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" -j "$jobs"

@@ -150,6 +150,16 @@ bullet::ShapePart PartOf(const WorldShape& s) {
     return p;
 }
 
+// Every collider on the object and below it, inactive ones included, in the order
+// GetComponentsInChildren lists them, without building that list. `f` must not change the
+// hierarchy or the components.
+template <class F>
+void ForCollidersBelow(GameObject& object, const F& f) {
+    for (const auto& component : object.Components())
+        if (auto* c = dynamic_cast<Collider*>(component.get())) f(*c);
+    for (Transform* child : object.transform().children()) ForCollidersBelow(child->gameObject(), f);
+}
+
 // Handlers may destroy objects: every call checks that both ends are still alive and that the
 // pair still stands.
 template <class Valid>
@@ -285,6 +295,7 @@ struct PhysicsWorld::Impl {
     std::vector<uint32_t> freePairs;
     PairMap pairMap;
     std::vector<Event> events;
+    std::vector<Exit> exitScratch;  // UnregisterCollider's exits, nested calls after their callers'
     std::vector<bullet::ShapePart> partScratch;
 
     uint32_t step = 1;
@@ -980,8 +991,16 @@ struct PhysicsWorld::Impl {
         std::shared_ptr<LifeToken> selfLife = c.Life();
         const uint64_t selfSerial = s.serial;
 
-        // Exits to deliver now: pairs that heard their enter, and exits already queued.
-        std::vector<Exit> exits;
+        // Exits to deliver now: pairs that heard their enter, and exits already queued. They go
+        // at the end of the shared scratch list: a handler below may unregister another collider,
+        // whose exits then go after these and are gone again when that call returns.
+        const size_t first = exitScratch.size();
+        struct Truncate {
+            std::vector<Exit>& list;
+            size_t size;
+            ~Truncate() { list.resize(size); }
+        } truncate{exitScratch, first};
+        std::vector<Exit>& exits = exitScratch;
         if (delivering) {
             for (Event& e : events) {
                 if (e.done || (e.a != id && e.b != id)) continue;
@@ -1006,7 +1025,9 @@ struct PhysicsWorld::Impl {
             DropPair(index);
         }
         // Partners in the order they were enabled.
-        std::sort(exits.begin(), exits.end(), [](const Exit& x, const Exit& y) { return x.otherSerial < y.otherSerial; });
+        std::sort(exits.begin() + static_cast<std::ptrdiff_t>(first), exits.end(),
+                  [](const Exit& x, const Exit& y) { return x.otherSerial < y.otherSerial; });
+        const size_t last = exits.size();
 
         ColliderSlot& slot = colliders[id];
         if (slot.body != kNone) {
@@ -1029,7 +1050,9 @@ struct PhysicsWorld::Impl {
         c.world = nullptr;
 
         if (!deliverExits) return;
-        for (Exit& x : exits) {
+        for (size_t i = first; i < last; ++i) {
+            // A copy: handlers may add to the list (and so move it).
+            const Exit x = exits[i];
             if (!selfLife->alive || !x.otherLife->alive) continue;
             Rigidbody* own = BodyAt(selfBody, selfBodySerial);
             Rigidbody* theirs = BodyAt(x.otherBody, x.otherBodySerial);
@@ -1061,8 +1084,9 @@ struct PhysicsWorld::Impl {
         SetBare(id, true);
         MarkBodyDirty(id, kMass | kShape | kTeleport);
         // Colliders already enabled below this body move with it from now on.
-        for (Collider* c : rb.GetComponentsInChildren<Collider>(true))
-            if (c->world == &owner && FindBody(*c, nullptr) == id) Attach(c->slot, id);
+        ForCollidersBelow(rb.gameObject(), [&](Collider& c) {
+            if (c.world == &owner && FindBody(c, nullptr) == id) Attach(c.slot, id);
+        });
         if (!bodies[id].kinematic) Wake(id);
     }
 
@@ -1076,6 +1100,17 @@ struct PhysicsWorld::Impl {
         b = BodySlot{};
         freeBodies.push_back(id);
         rb.world = nullptr;
+        // The list goes back to the free slot afterwards, so the slot's next body does not allocate.
+        struct GiveBack {
+            std::vector<uint32_t>& list;
+            std::vector<BodySlot>& slots;
+            uint32_t id;
+            ~GiveBack() {
+                list.clear();
+                BodySlot& slot = slots[id];
+                if (!slot.rb && slot.colliders.capacity() < list.capacity()) slot.colliders.swap(list);
+            }
+        } giveBack{attached, bodies, id};
         for (uint32_t cid : attached) {
             ColliderSlot& s = colliders[cid];
             s.body = kNone;

@@ -55,8 +55,8 @@ SpatialGrid::Cell& SpatialGrid::GetCell(int32_t x, int32_t z) {
             Cell& c = cells.emplace_back();
             c.x = x;
             c.z = z;
-            // Movers come and go: leave them room so a step seldom has to grow a cell.
-            c.entries.reserve(16);
+            // Every cell may come to be listed as a spare once.
+            if (spares.capacity() < cells.size()) spares.reserve(cells.capacity());
             if (maxX < minX) {
                 minX = maxX = x;
                 minZ = maxZ = z;
@@ -84,13 +84,30 @@ void SpatialGrid::Grow() {
     table.swap(next);
 }
 
+void SpatialGrid::Equip(Cell& c) {
+    while (!spares.empty()) {
+        Cell& lender = cells[static_cast<size_t>(spares.back())];
+        spares.pop_back();
+        lender.spare = false;
+        if (!lender.entries.empty() || lender.entries.capacity() == 0) continue;  // filled again since
+        c.entries.swap(lender.entries);
+        return;
+    }
+    // Movers come and go: leave them room so a step seldom has to grow a cell.
+    c.entries.reserve(16);
+}
+
 void SpatialGrid::AddTo(const Entry& e, const Range& r) {
     if (r.big) {
         bigItems.push_back(e);
         return;
     }
     for (int32_t x = r.x0; x <= r.x1; ++x)
-        for (int32_t z = r.z0; z <= r.z1; ++z) GetCell(x, z).entries.push_back(e);
+        for (int32_t z = r.z0; z <= r.z1; ++z) {
+            Cell& c = GetCell(x, z);
+            if (c.entries.capacity() == 0) Equip(c);
+            c.entries.push_back(e);
+        }
 }
 
 void SpatialGrid::RemoveFrom(uint32_t id, const Range& r) {
@@ -106,7 +123,12 @@ void SpatialGrid::RemoveFrom(uint32_t id, const Range& r) {
             Cell* c = FindCell(x, z);
             if (!c) continue;
             auto it = std::find_if(c->entries.begin(), c->entries.end(), same);
-            if (it != c->entries.end()) c->entries.erase(it);
+            if (it == c->entries.end()) continue;
+            c->entries.erase(it);
+            if (c->entries.empty() && !c->spare) {
+                c->spare = true;
+                spares.push_back(static_cast<int32_t>(c - cells.data()));
+            }
         }
 }
 
@@ -168,6 +190,8 @@ void SpatialGrid::Compact() {
     for (Cell& c : cells)
         if (!c.entries.empty()) kept.push_back(std::move(c));
     cells.swap(kept);
+    spares.clear();
+    for (Cell& c : cells) c.spare = false;
     size_t size = 64;
     while (size < cells.size() * 2 + 2) size *= 2;
     table.assign(size, -1);

@@ -5,8 +5,9 @@
 // that every query visits instead.
 //
 // Updating an item that stays within the same cells costs a comparison; queries visit each item
-// once however many cells it shares with the query. Nothing allocates once the cells a scene
-// uses exist.
+// once however many cells it shares with the query. A cell that empties lends its entry storage
+// to the next cell that needs some (a mover entering ground no item covered before), so nothing
+// allocates once there is storage for as many cells as are in use at once.
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -90,6 +91,7 @@ public:
 private:
     struct Cell {
         int32_t x = 0, z = 0;
+        bool spare = false;  // listed in `spares`
         std::vector<Entry> entries;
     };
 
@@ -99,6 +101,8 @@ private:
     Cell& GetCell(int32_t x, int32_t z);
     void Grow();
     void AddTo(const Entry& e, const Range& r);
+    // Gives a cell without storage some: an empty cell's, or new storage.
+    void Equip(Cell& c);
     void RemoveFrom(uint32_t id, const Range& r);
     Cell* FindCell(int32_t x, int32_t z) {
         return const_cast<Cell*>(static_cast<const SpatialGrid*>(this)->FindCell(x, z));
@@ -111,6 +115,7 @@ private:
     std::vector<Cell> cells;
     std::vector<int32_t> table;  // open addressing: index into cells, -1 empty
     std::vector<Entry> bigItems;
+    std::vector<int32_t> spares;  // cells that emptied while holding storage (some may hold items again)
     size_t items = 0;
     int32_t minX = 0, minZ = 0, maxX = -1, maxZ = -1;
 };

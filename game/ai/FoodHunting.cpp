@@ -49,7 +49,9 @@ Food* FoodHunting::FindFood() {
     if (Food* f = ChooseFood(field().GetFoodLess(maxSize, at), slime().Level, at)) return f;
 
     const Vector2Int k = field().GetChunkIndx(at);
-    std::vector<Food*> near;
+    // Reused from call to call (nothing here calls back into it): no allocation once it is big enough.
+    thread_local std::vector<Food*> near;
+    near.clear();
     for (const Vector2Int& offset : nearDir) {
         std::vector<Food*> chunk = field().GetFoodLess(maxSize, k + offset);
         near.insert(near.end(), chunk.begin(), chunk.end());

@@ -12,6 +12,78 @@
 
 namespace Zelvo::Avatar::AI {
 
+namespace {
+// Free job blocks by size class (kGrain bytes apart), linked through their first bytes; at most
+// kKeep blocks per class stay, the rest go back to the heap.
+constexpr std::size_t kGrain = 32;
+constexpr std::size_t kClasses = 16;  // jobs up to 512 bytes; bigger ones use the heap directly
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kKeep = 0;  // every job back to the heap, so use after free stays visible
+#else
+constexpr std::size_t kKeep = 256;
+#endif
+
+struct FreeBlock {
+    FreeBlock* next;
+};
+
+struct JobPool {
+    FreeBlock* heads[kClasses] = {};
+    std::size_t counts[kClasses] = {};
+    ~JobPool();
+};
+
+// 0: this thread has no pool yet, 1: open, 2: closed (the thread is exiting). Trivially
+// destructible, so it reads correctly after the pool is gone: a job freed then goes to the heap.
+thread_local int poolState = 0;
+
+JobPool::~JobPool() {
+    poolState = 2;
+    for (FreeBlock*& head : heads)
+        while (head) {
+            FreeBlock* next = head->next;
+            ::operator delete(static_cast<void*>(head));
+            head = next;
+        }
+}
+
+// This thread's pool, or null once it is closed.
+JobPool* Pool() {
+    if (poolState == 2) return nullptr;
+    thread_local JobPool pool;
+    poolState = 1;
+    return &pool;
+}
+
+std::size_t ClassOf(std::size_t size) { return (size + kGrain - 1) / kGrain - 1; }
+}  // namespace
+
+void* Job::operator new(std::size_t size) {
+    const std::size_t c = ClassOf(size);
+    if (c >= kClasses) return ::operator new(size);
+    JobPool* pool = Pool();
+    if (FreeBlock* block = pool ? pool->heads[c] : nullptr) {
+        pool->heads[c] = block->next;
+        --pool->counts[c];
+        return block;
+    }
+    return ::operator new((c + 1) * kGrain);
+}
+
+void Job::operator delete(void* block, std::size_t size) noexcept {
+    if (!block) return;
+    const std::size_t c = ClassOf(size);
+    JobPool* pool = c < kClasses ? Pool() : nullptr;
+    if (!pool || pool->counts[c] >= kKeep) {
+        ::operator delete(block);
+        return;
+    }
+    auto* free = static_cast<FreeBlock*>(block);
+    free->next = pool->heads[c];
+    pool->heads[c] = free;
+    ++pool->counts[c];
+}
+
 void Job::SetNormalizeSpeed(float value) { normalizeSpeed = engine::Mathf::Clamp01(value); }
 
 engine::Vector3 Job::Flatten(const engine::Vector3& offset) {
@@ -27,9 +99,7 @@ void Job::Init(IBattleMembersInfo& membersInfo, IFoodGiver& field, Slime& slime,
     personality = &behavior;
     Done = std::move(onDone);
     sensor.ClearEvent();
-    sensor.InDanger.Add([this] { InDanger(); });
-    sensor.InSave.Add([this] { InSave(); });
-    sensor.InChanceToAttack.Add([this] { InChanceToAttack(); });
+    sensor.SetListener(this);
     OnInit();
 }
 

@@ -4,6 +4,11 @@
 // reacts to the sensor's reports. It ends by handing the bot over to a successor (usually a new
 // JobFinder, which rolls the next wish); the successor starts inside that call, so one decision
 // may pass through several jobs at once (the controller bounds such chains per frame).
+//
+// Jobs are made and dropped with every decision, so their memory is recycled: a freed job's block
+// is kept (per size class, on the thread that freed it) for the next job of that size instead of
+// going back to the heap.
+#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -30,6 +35,9 @@ public:
     Job(const Job&) = delete;
     Job& operator=(const Job&) = delete;
 
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size) noexcept;
+
     // ---- the bot's context, given by Init
     IBattleMembersInfo& membersInfo() const { return *members; }
     IFoodGiver& field() const { return *foodGiver; }
@@ -47,8 +55,8 @@ public:
     // Hands the bot over to the successor; cleared after use (a job hands over at most once).
     DoneCallback Done;
 
-    // Stores the context and the hand-over, re-subscribes the sensor's reports to this job
-    // (dropping the previous job's handlers), then OnInit().
+    // Stores the context and the hand-over, makes this job the sensor's listener (dropping the
+    // handlers of its reports), then OnInit().
     void Init(IBattleMembersInfo& membersInfo, IFoodGiver& field, Slime& slime, AI::Sensor& sensor,
               AIBehavior& behavior, DoneCallback onDone);
     // One frame: the sensor tick (which may hand the bot over), then this job's OnUpdate().
@@ -63,6 +71,9 @@ public:
     static engine::Vector3 Flatten(const engine::Vector3& offset);
 
 protected:
+    // The sensor tells its listening job its reports (Sensor::SetListener).
+    friend class Sensor;
+
     virtual void OnInit() {}
     // Sensor reports. Defaults: flee from danger; on a chance to attack, roll a wish and hunt a
     // smaller slime on Angree; nothing when safe.

@@ -1,6 +1,7 @@
 #include "game/ai/Sensor.h"
 
 #include "engine/core/Core.h"
+#include "game/ai/Job.h"
 #include "game/avatar/Slime.h"
 #include "game/battle/IBattleMembersInfo.h"
 #include "game/camera/AICamera.h"
@@ -45,10 +46,15 @@ void Sensor::Consider() {
 
 void Sensor::SendEvent() {
     if (!dangerous.empty()) {
+        if (listener) listener->InDanger();
         InDanger.Raise();
         return;
     }
-    if (!weak.empty()) InChanceToAttack.Raise();
+    if (!weak.empty()) {
+        if (listener) listener->InChanceToAttack();
+        InChanceToAttack.Raise();
+    }
+    if (listener) listener->InSave();
     InSave.Raise();
 }
 

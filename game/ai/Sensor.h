@@ -5,9 +5,10 @@
 //   a dangerous slime seen          -> InDanger
 //   otherwise a weak slime seen     -> InChanceToAttack, then InSave
 //   otherwise (nothing, or equals)  -> InSave
-// The bot's current job subscribes to the reports (every new job clears them first). A handler
-// may hand the bot to a new job while a report is raised; the new job's handlers then get the
-// reports raised after that.
+// The bot's current job is the sensor's listener: it hears each report first, then the report's
+// event handlers run (every new job clears them and becomes the listener; being a listener
+// allocates nothing, unlike subscribing a handler). A job may hand the bot to a new job while it
+// hears a report; the new job then hears the reports that follow.
 //
 // A bot without a camera point has no field of view: it sees nothing and always reports InSave.
 #include <vector>
@@ -23,6 +24,8 @@ class AICamera;
 }  // namespace Zelvo::Avatar
 
 namespace Zelvo::Avatar::AI {
+
+class Job;
 
 class Sensor {
 public:
@@ -55,8 +58,12 @@ public:
     void SendEvent();
     // Drops every handler of the three reports.
     void ClearEvent();
+    // The job that hears the reports before their handlers (none: only the handlers).
+    void SetListener(Job* job) { listener = job; }
+    Job* Listener() const { return listener; }
 
 private:
+    Job* listener = nullptr;
     std::vector<Slime*> seen;
     std::vector<Slime*> dangerous;
     std::vector<Slime*> weak;

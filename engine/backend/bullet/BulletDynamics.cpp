@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <vector>
 
 namespace engine::bullet {
@@ -108,6 +109,10 @@ struct Dynamics::Impl {
     LayerFilter filter;
     btVector3 gravity;
     size_t inWorld = 0;
+    // Destroyed bodies' shells, made fresh again for the next CreateBody (bodies come and go
+    // with every slime that dies and comes back).
+    std::vector<Body*> spareBodies;
+    static constexpr size_t kMaxSpareBodies = 64;
 
     void UpdateMassProps(Body& b) {
         if (b.type != BodyType::Dynamic) return;
@@ -156,10 +161,23 @@ Dynamics::~Dynamics() {
     // Bodies are owned by the physics world and destroyed before this; take any strays out.
     auto& objects = impl->world.getCollisionObjectArray();
     for (int i = objects.size() - 1; i >= 0; --i) impl->world.removeCollisionObject(objects[i]);
+    for (Body* b : impl->spareBodies) delete b;
 }
 
 Body* Dynamics::CreateBody(BodyType type) {
-    auto* b = new Body();
+    Body* b;
+    if (impl->spareBodies.empty()) {
+        b = new Body();
+    } else {
+        b = impl->spareBodies.back();
+        impl->spareBodies.pop_back();
+        // A fresh body in the old storage; only the part list keeps its capacity.
+        std::vector<std::unique_ptr<btCollisionShape>> parts = std::move(b->parts);
+        b->~Body();
+        new (b) Body();
+        parts.clear();
+        b->parts = std::move(parts);
+    }
     b->type = type;
     btRigidBody::btRigidBodyConstructionInfo info(type == BodyType::Dynamic ? b->solverMass : 0, nullptr, &b->empty);
     info.m_friction = kFriction;
@@ -181,7 +199,15 @@ Body* Dynamics::CreateBody(BodyType type) {
 void Dynamics::DestroyBody(Body* body) {
     if (!body) return;
     RemoveFromWorld(body);
-    delete body;
+    if (impl->spareBodies.size() >= Impl::kMaxSpareBodies) {
+        delete body;
+        return;
+    }
+    // Its Bullet objects go now, as they would with the body.
+    body->rb.reset();
+    body->compound.reset();
+    body->parts.clear();
+    impl->spareBodies.push_back(body);
 }
 
 void Dynamics::SetShape(Body* body, const ShapePart* parts, size_t count) {
