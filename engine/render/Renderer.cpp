@@ -1,5 +1,6 @@
 #include "engine/render/Renderer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Debug.h"
@@ -46,6 +47,20 @@ void Renderer::SetSharedMaterial(std::shared_ptr<Material> m) {
 void Renderer::SetSharedMaterials(std::vector<std::shared_ptr<Material>> list) {
     mats = std::move(list);
     ownCopy.assign(mats.size(), 0);
+}
+
+void Renderer::AssignSharedMaterials(const std::vector<std::shared_ptr<Material>>& list) {
+    mats.assign(list.begin(), list.end());
+    ownCopy.assign(mats.size(), 0);
+}
+
+void Renderer::FillSharedMaterials(const std::shared_ptr<Material>& m) {
+    if (mats.empty()) {
+        SetSharedMaterial(m);
+        return;
+    }
+    std::fill(mats.begin(), mats.end(), m);
+    std::fill(ownCopy.begin(), ownCopy.end(), 0);
 }
 
 void Renderer::SetMaterial(std::shared_ptr<Material> m) {

@@ -30,6 +30,11 @@ public:
     void SetSharedMaterial(std::shared_ptr<Material> m);
     const std::vector<std::shared_ptr<Material>>& sharedMaterials() const { return mats; }
     void SetSharedMaterials(std::vector<std::shared_ptr<Material>> list);
+    // The same, copied into the renderer's own lists (no allocation once they are big enough:
+    // for swapping materials back and forth every frame).
+    void AssignSharedMaterials(const std::vector<std::shared_ptr<Material>>& list);
+    // Every slot (at least one) shows `m`, keeping the number of slots.
+    void FillSharedMaterials(const std::shared_ptr<Material>& m);
     // This renderer's own copy of the first material, made on first use. A renderer without
     // any material gets a fresh default one (and a warning naming the object).
     const std::shared_ptr<Material>& material();

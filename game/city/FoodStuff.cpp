@@ -92,7 +92,8 @@ void FoodStuff::Die() {
 void FoodStuff::SetMaterial(const std::shared_ptr<engine::Material>& material) {
     if (!materialsKept) {
         ownMaterials.resize(renderers.size());
-        for (size_t i = 0; i < renderers.size(); ++i) ownMaterials[i] = renderers[i]->sharedMaterials();
+        for (size_t i = 0; i < renderers.size(); ++i) ownMaterials[i].assign(renderers[i]->sharedMaterials().begin(),
+                                                                            renderers[i]->sharedMaterials().end());
         materialsKept = true;
     }
     // Called every physics step while the food is in the way: change only what differs.
@@ -101,7 +102,7 @@ void FoodStuff::SetMaterial(const std::shared_ptr<engine::Material>& material) {
         if (slots.size() <= 1) {
             if (slots.empty() || slots[0] != material) r->SetSharedMaterial(material);
         } else if (std::any_of(slots.begin(), slots.end(), [&](const auto& m) { return m != material; })) {
-            r->SetSharedMaterials(std::vector<std::shared_ptr<engine::Material>>(slots.size(), material));
+            r->FillSharedMaterials(material);
         }
     }
 }
@@ -109,7 +110,7 @@ void FoodStuff::SetMaterial(const std::shared_ptr<engine::Material>& material) {
 void FoodStuff::RestoreMaterials(const std::shared_ptr<engine::Material>& fallback) {
     if (!materialsKept) return;
     for (size_t i = 0; i < renderers.size() && i < ownMaterials.size(); ++i) {
-        if (!ownMaterials[i].empty()) renderers[i]->SetSharedMaterials(ownMaterials[i]);
+        if (!ownMaterials[i].empty()) renderers[i]->AssignSharedMaterials(ownMaterials[i]);
         else if (fallback) renderers[i]->SetSharedMaterial(fallback);
     }
     materialsKept = false;
