@@ -160,19 +160,24 @@ void Engine::Activate(GameObject& object, bool nowActive) {
     }
 }
 
+void Engine::CollectActiveChanges(GameObject& o) {
+    const bool was = o.hierarchyActive;
+    o.RefreshHierarchyActive();
+    if (was != o.hierarchyActive && !o.building) activeChanges.emplace_back(&o, o.hierarchyActive);
+    for (Transform* child : o.transform().children()) CollectActiveChanges(child->gameObject());
+}
+
 void Engine::OnActiveChanged(GameObject& root) {
-    // Recompute the subtree's hierarchy flags, then deliver hooks top-down.
-    std::vector<std::pair<GameObject*, bool>> changes;
-    std::function<void(GameObject&)> walk = [&](GameObject& o) {
-        bool was = o.hierarchyActive;
-        o.RefreshHierarchyActive();
-        if (was != o.hierarchyActive && !o.building) changes.emplace_back(&o, o.hierarchyActive);
-        for (Transform* child : o.transform().children()) walk(child->gameObject());
-    };
-    walk(root);
-    for (auto& [o, active] : changes) {
+    // Recompute the subtree's hierarchy flags, then deliver hooks top-down. Hooks may activate
+    // other objects (nested calls append after this call's stretch and drop theirs on return).
+    const size_t first = activeChanges.size();
+    CollectActiveChanges(root);
+    const size_t end = activeChanges.size();
+    for (size_t i = first; i < end; ++i) {
+        auto [o, active] = activeChanges[i];
         if (o->activeInHierarchy() == active) Activate(*o, active);
     }
+    activeChanges.resize(first);
 }
 
 void Engine::OnEnabledChanged(Component& c) {

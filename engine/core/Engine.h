@@ -133,6 +133,10 @@ private:
     enum class Hook { Update, LateUpdate, FixedUpdate };
 
     GameObject* NewObject(std::string name, Transform* parent, bool building);
+    void CollectActiveChanges(GameObject& o);
+    // Objects whose hierarchy state changed, per (possibly nested) activation: each call uses the
+    // stretch it appended, so the list keeps its capacity across frames.
+    std::vector<std::pair<GameObject*, bool>> activeChanges;
     void RunHook(std::vector<Component*>& list, Hook hook);
     void RunStarts();
     void FlushHookAdds();
