@@ -17,7 +17,15 @@ namespace {
 // kKeep blocks per class stay, the rest go back to the heap.
 constexpr std::size_t kGrain = 32;
 constexpr std::size_t kClasses = 16;  // jobs up to 512 bytes; bigger ones use the heap directly
+// gcc says __SANITIZE_ADDRESS__ under the address checks, clang only answers __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define GLOOPOLIS_JOB_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GLOOPOLIS_JOB_ASAN 1
+#endif
+#endif
+#if defined(GLOOPOLIS_JOB_ASAN)
 constexpr std::size_t kKeep = 0;  // every job back to the heap, so use after free stays visible
 #else
 constexpr std::size_t kKeep = 256;
