@@ -118,6 +118,17 @@ struct City {
     }
 };
 
+// Frames per second and the last frame's draw figures, labelled with the GL context.
+void ReportFrame(benchmark::State& state, const GlContext& gl) {
+    const backend::GlFrameStats& stats = gl.frame->Stats();
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["draw_calls"] = stats.drawCalls;
+    state.counters["shadow_draw_calls"] = stats.shadowDrawCalls;
+    state.counters["instances"] = stats.instances;
+    state.counters["shadow_casters"] = stats.shadowCasters;
+    state.SetLabel(gl.window->ContextDescription());
+}
+
 void BM_RenderCity(benchmark::State& state) {
     GlContext& gl = GlContext::Get();
     if (!gl.frame) {
@@ -140,13 +151,7 @@ void BM_RenderCity(benchmark::State& state) {
     };
     drawFrame();  // meshes uploaded, shaders warm
     for (auto _ : state) drawFrame();
-    const backend::GlFrameStats& stats = gl.frame->Stats();
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["draw_calls"] = stats.drawCalls;
-    state.counters["shadow_draw_calls"] = stats.shadowDrawCalls;
-    state.counters["instances"] = stats.instances;
-    state.counters["shadow_casters"] = stats.shadowCasters;
-    state.SetLabel(gl.window->ContextDescription());
+    ReportFrame(state, gl);
 }
 
 BENCHMARK(BM_RenderCity)
@@ -242,12 +247,7 @@ void BM_RenderBattle(benchmark::State& state) {
     };
     drawFrame();  // meshes uploaded, shaders warm
     for (auto _ : state) drawFrame();
-    const backend::GlFrameStats& stats = gl.frame->Stats();
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["draw_calls"] = stats.drawCalls;
-    state.counters["shadow_draw_calls"] = stats.shadowDrawCalls;
-    state.counters["instances"] = stats.instances;
-    state.SetLabel(gl.window->ContextDescription());
+    ReportFrame(state, gl);
 }
 
 BENCHMARK(BM_RenderBattle)
