@@ -1,5 +1,6 @@
 #include "game/camera/CameraMath.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -92,4 +93,20 @@ std::array<engine::Transform*, 4> CameraMath::GetCameraCorner(engine::Transform&
         out[i]->SetParent(&parent, true);
     }
     return out;
+}
+
+CameraMath::Lens CameraMath::FitLens(float authoredFieldOfView, float aspect) {
+    Lens lens;
+    lens.fieldOfView = authoredFieldOfView;
+    if (!(aspect > 0) || !(authoredFieldOfView > 0 && authoredFieldOfView < 180)) return lens;
+    constexpr float kHalfRad = 3.14159265358979f / 360.0f;
+    const float authoredTan = std::tan(authoredFieldOfView * kHalfRad);
+    // tan(vertical / 2) this aspect needs for the share of the reference width at the same distance.
+    const float needed = authoredTan * kPortraitWidthShare * kReferenceAspect / aspect;
+    if (needed <= authoredTan) return lens;
+    const float widest = std::max(authoredTan, std::tan(kMaxFieldOfView * kHalfRad));
+    const float used = std::min(needed, widest);
+    lens.fieldOfView = std::atan(used) / kHalfRad;
+    lens.distanceScale = needed / used;
+    return lens;
 }

@@ -54,6 +54,20 @@ public:
     // each corner keeps its pose relative to the camera.
     std::array<engine::Transform*, 4> GetCameraCorner(engine::Transform& parent) const;
 
+    // The battle lens for a screen aspect (width / height). The authored vertical field of view
+    // is meant for the 16:9 reference; a narrower screen keeps at least kPortraitWidthShare of
+    // the world width the reference shows at the target, first by opening the field of view up
+    // to kMaxFieldOfView, then by backing the camera away along its axis (distanceScale > 1).
+    // Screens at least that wide keep the authored lens.
+    struct Lens {
+        float fieldOfView = 45;
+        float distanceScale = 1;
+    };
+    static constexpr float kReferenceAspect = 16.0f / 9.0f;
+    static constexpr float kPortraitWidthShare = 0.65f;
+    static constexpr float kMaxFieldOfView = 50.0f;
+    static Lens FitLens(float authoredFieldOfView, float aspect);
+
     // The cosine of the angle between two directions (1 when either is nearly zero), clamped
     // to [-1, 1].
     static float CosAngle(const engine::Vector3& a, const engine::Vector3& b);

@@ -55,7 +55,17 @@ void CameraViewPoint::Init(Zelvo::Avatar::Slime& slime) {
     if (!clip) throw std::logic_error("CameraViewPoint '" + gameObject().Path() + "': the camera has no ClipFood");
     clip->SetTarget(slime);
     cameraMath.emplace(&cam);
-    coefficient = cameraTransform->localPosition().magnitude() / slime.Size->Radius();
+    if (!(authoredFieldOfView > 0)) authoredFieldOfView = cam.fieldOfView;
+    coefficient = cameraTransform->localPosition().magnitude() / (slime.Size->Radius() * distanceScale);
+    // The lens for this screen from the first frame on: no zoom at the start of a battle.
+    ApplyLens(cam, slime.Size->Radius(), true);
+}
+
+void CameraViewPoint::ApplyLens(engine::Camera& cam, float slimeRadius, bool immediately) {
+    const CameraMath::Lens lens = CameraMath::FitLens(authoredFieldOfView, cam.aspect());
+    cam.fieldOfView = lens.fieldOfView;
+    distanceScale = lens.distanceScale;
+    MoveCameraLocalPosition(*cameraTransform, slimeRadius * distanceScale, immediately);
 }
 
 CameraPointInfo CameraViewPoint::GetInfo(const std::string& name) {
@@ -64,10 +74,15 @@ CameraPointInfo CameraViewPoint::GetInfo(const std::string& name) {
     engine::GameObject* root = engine::GameObject::Create("FakeCameraPoint_" + name);
     engine::GameObject* local = engine::GameObject::Create("LocalPoint", &root->transform());
     local->transform().SetLocalRotation(cam.transform().localRotation());
-    local->transform().SetLocalPosition(cam.transform().localPosition());
+    local->transform().SetLocalPosition(cam.transform().localPosition() / distanceScale);
     info.CameraViewPoint = &root->transform();
     info.CameraLocalPoint = &local->transform();
+    // A bot sees through the authored lens, whatever the screen's shape: the player's screen
+    // never changes what the bots do.
+    const float shown = cam.fieldOfView;
+    if (authoredFieldOfView > 0) cam.fieldOfView = authoredFieldOfView;
     info.CameraCorner = (cameraMath ? *cameraMath : CameraMath(&cam)).GetCameraCorner(local->transform());
+    cam.fieldOfView = shown;
     return info;
 }
 
@@ -75,7 +90,7 @@ void CameraViewPoint::LateUpdate() {
     engine::Camera& cam = Cam();
     if (engine::Transform* body = target.get()) {
         MoveCameraViewPointToTarget(transform(), body->position(), false);
-        if (Zelvo::Avatar::Size* s = size.get()) MoveCameraLocalPosition(*cameraTransform, s->Radius(), false);
+        if (Zelvo::Avatar::Size* s = size.get()) ApplyLens(cam, s->Radius(), false);
     }
     cam.farClipPlane = CameraMath(&cam).VisibleFarPlane() + 1.0f;
 }

@@ -6,6 +6,10 @@
 // every frame. Each frame the camera's far clipping distance is fitted to the farthest ground
 // it can show.
 //
+// The lens follows the screen's shape: a portrait screen opens the field of view a little and
+// backs the camera away so the world width around the player stays close to the 16:9 view
+// (CameraMath::FitLens).
+//
 // The same geometry is copied once for every bot (GetInfo): a virtual rig whose corner rays
 // give the bot's field of view on the ground (AICamera).
 //
@@ -42,6 +46,10 @@ public:
     engine::Ref<Zelvo::Avatar::Size> size;
     engine::Transform* cameraTransform = nullptr;
     std::optional<CameraMath> cameraMath;
+    // The camera's field of view as authored (taken at the first Init), and the distance factor
+    // of the lens for the current screen shape (CameraMath::FitLens).
+    float authoredFieldOfView = 0;
+    float distanceScale = 1;
 
     // Camera distance from the rig root divided by the slime radius; shared by the player's
     // camera and every bot rig. 1 until the first Init.
@@ -54,7 +62,8 @@ public:
     // the camera's ClipFood is missing.
     void Init(Zelvo::Avatar::Slime& slime);
     // A new virtual rig for a bot: "FakeCameraPoint_" + name with a "LocalPoint" child posed
-    // like the camera and four corner objects under it.
+    // like the camera and four corner objects under it, through the authored lens (a bot's view
+    // does not depend on the player's screen).
     CameraPointInfo GetInfo(const std::string& name);
 
     // Moves a rig root toward a world position (at once, or by 3 × frame time of the gap).
@@ -70,6 +79,8 @@ public:
 
 private:
     engine::Camera& Cam() const;
+    // Fits the lens to the camera's aspect and moves the camera toward its distance.
+    void ApplyLens(engine::Camera& cam, float slimeRadius, bool immediately);
 
     inline static float coefficient = 1.0f;
 };

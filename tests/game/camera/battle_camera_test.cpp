@@ -19,7 +19,12 @@ namespace {
 
 class BattleCamera : public testsupport::EngineTest {
 protected:
-    void SetUp() override { CameraViewPoint::SetCoefficient(1); }
+    // A 16:9 screen: the authored lens, as it is.
+    void SetUp() override {
+        CameraViewPoint::SetCoefficient(1);
+        engine.screen.width = 1280;
+        engine.screen.height = 720;
+    }
     float CameraDistance(const aitest::Battle& b) const {
         return b.rig.camera->transform().localPosition().magnitude();
     }
@@ -96,6 +101,89 @@ TEST_F(BattleCamera, BrokenSetUpIsReportedByName) {
     aitest::Rig rig = aitest::BuildRig();
     rig.clip->alphaMaterial = nullptr;
     EXPECT_THROW(rig.point->Init(*s), std::logic_error);
+}
+
+// ---------------------------------------------------------------- the lens and the screen's shape
+
+// World width the camera shows on the ground through the target's screen row.
+float WidthAtTarget(engine::Camera& cam, const Vector3& target) {
+    const Vector3 p = cam.WorldToScreenPoint(target);
+    const CameraMath math(&cam);
+    const Vector3 left = math.PointOnPlane(Vector3(0, p.y, 0));
+    const Vector3 right = math.PointOnPlane(Vector3(static_cast<float>(cam.pixelWidth()), p.y, 0));
+    return Vector3::Distance(left, right);
+}
+
+TEST_F(BattleCamera, APortraitScreenKeepsMostOfTheWidthTheReferenceShowsAtThePlayer) {
+    float reference = 0;
+    const struct {
+        int w, h;
+        float minShare, maxShare;
+    } screens[] = {
+        {1280, 720, 1.0f, 1.0f},    // the reference
+        {2560, 1080, 1.0f, 3.0f},   // wider: the authored lens, more to see
+        {1024, 768, 0.6f, 1.0f},    // 4:3 already shows enough
+        {720, 1280, 0.6f, 0.8f},    // 9:16
+        {1080, 2340, 0.6f, 0.8f},   // 9:19.5
+        {1080, 1920, 0.6f, 0.8f},
+    };
+    for (const auto& s : screens) {
+        SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
+        engine.screen.width = s.w;
+        engine.screen.height = s.h;
+        CameraViewPoint::SetCoefficient(1);
+        aitest::Battle battle;
+        battle.rig.camera->fieldOfView = 45;
+        Slime* player = battle.Player(1, Vector3(3, 0, -4));
+        engine::Camera& cam = *battle.rig.camera;
+        // From the first frame: no zoom at the start.
+        const float width = WidthAtTarget(cam, player->position());
+        if (reference == 0) reference = width;
+        EXPECT_GE(width, s.minShare * reference);
+        EXPECT_LE(width, s.maxShare * reference + 1e-3f);
+        // A moderate lens, the same steep angle, the player still at the centre.
+        EXPECT_GE(cam.fieldOfView, 45.0f);
+        EXPECT_LE(cam.fieldOfView, 50.0f + 1e-3f);
+        EXPECT_NEAR(cam.transform().rotation().eulerAngles().x, aitest::kCameraPitch, 1e-2f);
+        const Vector3 at = cam.WorldToScreenPoint(player->position());
+        EXPECT_NEAR(at.x, cam.pixelWidth() * 0.5f, 1.0f);
+        EXPECT_NEAR(at.y, cam.pixelHeight() * 0.5f, 1.0f);
+        // Growing keeps the share: the distance follows the radius.
+        player->SetLevel(3);
+        Frames(1, 0.4);
+        EXPECT_GE(WidthAtTarget(cam, player->position()), s.minShare * reference * 3.0f - 1e-2f);
+        engine::Destroy(&battle.rig.point->gameObject());
+        Frames(1);
+    }
+}
+
+TEST_F(BattleCamera, ABotSeesThroughTheAuthoredLensWhateverTheScreen) {
+    auto groundView = [&](int w, int h) {
+        engine.screen.width = w;
+        engine.screen.height = h;
+        CameraViewPoint::SetCoefficient(1);
+        aitest::Battle battle;
+        battle.rig.camera->fieldOfView = 45;
+        battle.Player(1);
+        Slime* bot = battle.Bot("Ann", 1, Vector3(10, 0, 0));
+        const CameraMath::Corners4 c = CameraMath::CornerPointOnPlane(bot->GetAvatarComponent<AICamera>()->info);
+        engine::Destroy(&battle.rig.point->gameObject());
+        Frames(1);
+        return c;
+    };
+    // Two portrait screens: the player's lenses differ (9:19.5 backs away further), the bot's
+    // field of view on the ground does not change with the lens.
+    const CameraMath::Corners4 a = groundView(1080, 1920);
+    const float fovBefore = CameraMath::FitLens(45, 1080.0f / 1920).fieldOfView;
+    EXPECT_GT(fovBefore, 45.0f) << "the player's lens does change in portrait";
+    engine.screen.width = 1080;
+    engine.screen.height = 1920;
+    CameraViewPoint::SetCoefficient(1);
+    aitest::Battle plain;
+    plain.rig.camera->fieldOfView = 45;
+    // The bot rig of a camera that never had its lens fitted.
+    const CameraMath::Corners4 b = CameraMath::CornerPointOnPlane(plain.rig.point->GetInfo("Bo"));
+    for (size_t i = 0; i < 4; ++i) EXPECT_TRUE(Vector3::Approximately(a[i] - a[0], b[i] - b[0], 1e-2f)) << i;
 }
 
 // ---------------------------------------------------------------- food clipping
