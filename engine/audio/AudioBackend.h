@@ -3,7 +3,7 @@
 // final gain itself (distance attenuation, spatial blend, mute, master volume), so a backend only
 // mirrors voices: start one with a clip at an offset, keep its gain and position current, stop it.
 // The shape fits an OpenAL source per voice: buffer from the clip, AL_LOOPING, AL_SEC_OFFSET,
-// AL_GAIN with the distance model off, AL_POSITION relative to the listener.
+// AL_GAIN and AL_PITCH with the distance model off, AL_POSITION relative to the listener.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -30,6 +30,7 @@ struct AudioVoiceState {
     // the listener as the spatial blend goes to 0, for panning.
     Vector3 listenerSpacePosition;
     double offset = 0;    // playhead in seconds
+    float pitch = 1;      // playback rate
 };
 
 class AudioBackend {
@@ -57,6 +58,7 @@ public:
         Vector3 position;
         Vector3 listenerSpacePosition;
         double startOffset = 0;
+        float pitch = 1;
     };
 
     bool Open() override { return true; }

@@ -34,6 +34,30 @@ std::map<std::string, LibraryEntry, std::less<>>& Library() {
 AudioClip::AudioClip(Key, std::string name, std::vector<float> samples, int frequency)
     : clipName(std::move(name)), data(std::move(samples)), rate(frequency), id(nextClipId++) {
     lengthSeconds = static_cast<double>(data.size()) / rate;
+    blockPeaks.assign((data.size() + kPeakBlock - 1) / kPeakBlock, 0.0f);
+    for (size_t i = 0; i < data.size(); ++i) {
+        float& b = blockPeaks[i / kPeakBlock];
+        b = std::max(b, std::fabs(data[i]));
+    }
+    for (float b : blockPeaks) peak = std::max(peak, b);
+}
+
+float AudioClip::PeakBetween(double from, double to, bool wrap) const {
+    if (blockPeaks.empty() || to < from) return 0;
+    const auto blocks = static_cast<long long>(blockPeaks.size());
+    if (wrap && to - from >= lengthSeconds) return peak;
+    long long first = static_cast<long long>(std::floor(std::max(0.0, from) * rate)) / kPeakBlock;
+    long long last = static_cast<long long>(std::floor(std::max(0.0, to) * rate)) / kPeakBlock;
+    float p = 0;
+    for (long long b = first; b <= last; ++b) {
+        long long i = b;
+        if (i >= blocks) {
+            if (!wrap) break;
+            i %= blocks;
+        }
+        p = std::max(p, blockPeaks[static_cast<size_t>(i)]);
+    }
+    return p;
 }
 
 std::shared_ptr<AudioClip> AudioClip::Create(std::string name, std::vector<float> samples, int frequency) {

@@ -30,6 +30,11 @@ public:
     double lengthAsDouble() const { return lengthSeconds; }
 
     const std::vector<float>& Data() const { return data; }
+    // The loudest |sample| of the whole clip, and of the stretch from `from` to `to` seconds
+    // (clamped to the clip; a looping reader wraps `to` past the end). Read from block peaks
+    // kept with the clip, so the mixer's limiter can look ahead at every voice cheaply.
+    float Peak() const { return peak; }
+    float PeakBetween(double from, double to, bool wrap = false) const;
     // The samples as 16-bit PCM (what an audio device buffer takes).
     std::vector<int16_t> ToPcm16() const;
 
@@ -49,6 +54,9 @@ private:
     int rate = 0;
     double lengthSeconds = 0;
     uint64_t id = 0;
+    float peak = 0;
+    std::vector<float> blockPeaks;  // per kPeakBlock samples
+    static constexpr int kPeakBlock = 128;
 };
 
 using AudioClipPtr = std::shared_ptr<AudioClip>;

@@ -48,7 +48,7 @@ void AudioSource::Stop() {
     oneShots.clear();
 }
 
-void AudioSource::PlayOneShot(const AudioClipPtr& oneShot, float volumeScale) {
+void AudioSource::PlayOneShot(const AudioClipPtr& oneShot, float volumeScale, float oneShotPitch) {
     if (!system) {
         Debug::LogWarning("AudioSource on '" + name() + "': cannot play a one-shot while disabled or inactive");
         return;
@@ -61,6 +61,7 @@ void AudioSource::PlayOneShot(const AudioClipPtr& oneShot, float volumeScale) {
     v.id = system->NewVoiceId();
     v.clip = oneShot;
     v.volumeScale = std::clamp(volumeScale, 0.0f, 1.0f);
+    v.pitch = std::clamp(oneShotPitch, 0.25f, 4.0f);
     oneShots.push_back(std::move(v));
 }
 
@@ -112,6 +113,8 @@ void AudioSource::Describe(FieldSet<AudioSource>& f) {
     f.Custom("spatialBlend", RangedFloat(&AudioSource::spatialBlend, 0, 1));
     f.Custom("minDistance", RangedFloat(&AudioSource::minDistance, 0, kFar));
     f.Custom("maxDistance", RangedFloat(&AudioSource::maxDistance, 0, kFar));
+    f.Custom("pitch", RangedFloat(&AudioSource::pitch, 0.25f, 4));
+    f.Field("bus", &AudioSource::bus);
 }
 
 }  // namespace engine

@@ -8,13 +8,17 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Component.h"
+#include "engine/data/Fields.h"
 #include "engine/math/Vector3.h"
 
 namespace engine {
 
-template <class T>
-class FieldSet;
 class AudioSystem;
+
+// The mixer's groups. Each has its own volume; music is ducked while effects and interface
+// sounds play. Interface and music sources are heard without a listener (they are not placed
+// in the world); effects need one.
+enum class AudioBus { Effects, Interface, Music };
 
 class AudioSource : public Component {
 public:
@@ -25,15 +29,17 @@ public:
     float minDistance = 1;   // full volume up to here
     float maxDistance = 500; // silent from here on
     float spatialBlend = 1;  // 0: heard the same everywhere, 1: fully positional
+    float pitch = 1;         // playback rate of `clip` (0.25..4): 2 is an octave up and twice as fast
+    AudioBus bus = AudioBus::Effects;
 
     // Plays `clip` from the start (restarts it when already playing). A disabled source or one
     // without a clip plays nothing and says so in the log.
     void Play();
     // Stops the clip and every one-shot of this source.
     void Stop();
-    // Plays `oneShot` once over whatever else this source plays, at volume × volumeScale (0..1),
-    // from this source's position; `clip` is left as it is.
-    void PlayOneShot(const AudioClipPtr& oneShot, float volumeScale = 1);
+    // Plays `oneShot` once over whatever else this source plays, at volume × volumeScale (0..1)
+    // and the given pitch (0.25..4), from this source's position; `clip` is left as it is.
+    void PlayOneShot(const AudioClipPtr& oneShot, float volumeScale = 1, float pitch = 1);
 
     // True while the clip or any one-shot is playing.
     bool isPlaying() const { return playing || !oneShots.empty(); }
@@ -59,6 +65,7 @@ private:
         AudioClipPtr clip;
         double position = 0;
         float volumeScale = 1;
+        float pitch = 1;
         bool started = false;  // handed to the backend
     };
     void StopVoice(Voice& voice);
@@ -68,6 +75,15 @@ private:
     AudioSystem* system = nullptr;  // set while enabled
     bool playing = false;
     float gain = 0;
+};
+
+template <>
+struct EnumNames<AudioBus> {
+    static const std::vector<std::pair<const char*, AudioBus>>* Get() {
+        static const std::vector<std::pair<const char*, AudioBus>> names{
+            {"Effects", AudioBus::Effects}, {"Interface", AudioBus::Interface}, {"Music", AudioBus::Music}};
+        return &names;
+    }
 };
 
 // Linear roll-off: 1 up to minDistance, 0 from maxDistance, a straight line between.

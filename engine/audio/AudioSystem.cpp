@@ -91,6 +91,10 @@ void AudioSystem::Remove(AudioListener* listener) { std::erase(listeners, listen
 
 void AudioSystem::StopVoiceNow(uint64_t voice) { backend->StopVoice(voice); }
 
+void AudioSystem::SetBusVolume(AudioBus bus, float value) {
+    busVolume[static_cast<int>(bus)] = value >= 0 ? std::min(value, 1.0f) : 0.0f;
+}
+
 void AudioSystem::OnLateFrame() {
     AudioListenerState listener;
     listener.masterVolume = masterVolume;
@@ -102,10 +106,26 @@ void AudioSystem::OnLateFrame() {
     backend->SetListener(listener);
 
     const double dt = engine.time.unscaledDeltaTime;
+    // What every voice is about to play, at its gain: the limiter's and the duck's input.
+    float peakSum = 0, effectsPeak = 0;
+    for (AudioSource* s : sources) {
+        s->gain = RawGain(*s, listener);
+        const float p = PeakAhead(*s);
+        peakSum += p;
+        if (s->bus != AudioBus::Music) effectsPeak += p;
+    }
+    lastPeakSum = peakSum;
+    const float target = peakSum > kCeiling ? kCeiling / peakSum : 1.0f;
+    if (target < limiterGain) limiterGain = target;  // at once: the peak is about to play
+    else limiterGain += (target - limiterGain) * static_cast<float>(1.0 - std::exp(-dt / kLimiterRelease));
+    const float duckTarget = effectsPeak > kDuckThreshold ? kMusicDuck : 1.0f;
+    const double duckTime = duckTarget < duckGain ? kDuckAttack : kDuckRelease;
+    duckGain += (duckTarget - duckGain) * static_cast<float>(1.0 - std::exp(-dt / duckTime));
+
     bool anyPlaying = false;
     for (size_t i = 0; i < sources.size(); ++i) {
-        UpdateSource(*sources[i], listener, dt);
-        anyPlaying = anyPlaying || sources[i]->isPlaying();
+        UpdateSource(*sources[i], listener, dt, limiterGain);
+        anyPlaying = anyPlaying || (sources[i]->isPlaying() && sources[i]->bus == AudioBus::Effects);
     }
     if (anyPlaying && !listener.present && !warnedNoListener) {
         warnedNoListener = true;
@@ -114,15 +134,37 @@ void AudioSystem::OnLateFrame() {
     backend->EndFrame();
 }
 
-void AudioSystem::UpdateSource(AudioSource& source, const AudioListenerState& listener, double dt) {
+float AudioSystem::RawGain(AudioSource& source, const AudioListenerState& listener) const {
+    if (source.mute) return 0;
+    float gain = 0;
+    if (listener.present) gain = source.DistanceGain(listener.position);
+    else if (source.bus != AudioBus::Effects) gain = std::clamp(source.volume, 0.0f, 1.0f);
+    gain *= listener.masterVolume * BusVolume(source.bus);
+    if (source.bus == AudioBus::Music) gain *= duckGain;
+    return gain;
+}
+
+float AudioSystem::PeakAhead(const AudioSource& source) const {
+    if (source.gain <= 0) return 0;
+    auto ahead = [](const AudioSource::Voice& v, bool loop) {
+        if (!v.clip) return 0.0f;
+        const double rate = v.pitch;
+        return v.clip->PeakBetween(v.position - kLookBehind * rate, v.position + kLookAhead * rate, loop);
+    };
+    float p = 0;
+    if (source.playing) p += ahead(source.main, source.loop);
+    for (const auto& v : source.oneShots) p += ahead(v, false) * v.volumeScale;
+    return p * source.gain;
+}
+
+void AudioSystem::UpdateSource(AudioSource& source, const AudioListenerState& listener, double dt, float limit) {
     const Vector3 position = source.transform().position();
     const float blend = std::clamp(source.spatialBlend, 0.0f, 1.0f);
-    float gain = 0;
     Vector3 relative = Vector3::zero();
-    if (listener.present) {
+    if (listener.present)
         relative = Quaternion::Inverse(listener.rotation) * (position - listener.position) * blend;
-        if (!source.mute) gain = source.DistanceGain(listener.position) * listener.masterVolume;
-    }
+    source.main.pitch = std::clamp(source.pitch, 0.25f, 4.0f);
+    const float gain = source.gain * limit;
     source.gain = gain;
 
     // Returns false when the voice has just ended.
@@ -133,6 +175,7 @@ void AudioSystem::UpdateSource(AudioSource& source, const AudioListenerState& li
         state.gain = voiceGain;
         state.position = position;
         state.listenerSpacePosition = relative;
+        state.pitch = v.pitch;
         if (!v.started) {
             // Started this frame: it is heard from now on, so its time starts counting next frame.
             state.offset = v.position;
@@ -141,7 +184,7 @@ void AudioSystem::UpdateSource(AudioSource& source, const AudioListenerState& li
             return true;
         }
         const double length = v.clip->lengthAsDouble();
-        v.position += dt;
+        v.position += dt * v.pitch;
         if (v.position >= length - kEndSlack) {
             if (loop && length > 0) {
                 v.position = std::fmod(v.position, length);

@@ -1,6 +1,13 @@
 #pragma once
 // The engine's audio service: keeps the enabled sources and listeners, runs every playhead once
-// per frame (after LateUpdate) and tells the backend what to play at which gain. Created on first
+// per frame (after LateUpdate) and tells the backend what to play at which gain.
+//
+// The mix: every source belongs to a bus (effects, interface, music) with its own volume, under
+// the master volume. Music is ducked (kMusicDuck) while effects or interface sounds play. A
+// limiter on the master bus looks ahead at what every voice will play next (from the clips'
+// peaks, kLookAhead) and turns the whole mix down at once when the sum of those peaks would pass
+// kCeiling, coming back over kLimiterRelease: the peaks of mono voices never add up to more
+// than their sum, so no combination of sounds reaches full scale. Created on first
 // use for an engine and owned by it; the backend comes from the installed factory (the window
 // build installs the device backend, everything else gets the null backend).
 #include <functional>
@@ -8,11 +15,11 @@
 #include <vector>
 
 #include "engine/audio/AudioBackend.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 
 namespace engine {
 
-class AudioSource;
 class AudioListener;
 
 class AudioSystem final : public EngineModule {
@@ -35,6 +42,22 @@ public:
 
     float MasterVolume() const { return masterVolume; }
     void SetMasterVolume(float value);
+    float BusVolume(AudioBus bus) const { return busVolume[static_cast<int>(bus)]; }
+    void SetBusVolume(AudioBus bus, float value);
+    // The master bus's limiter gain (1: not limiting) and the music's duck gain (1: not ducked),
+    // as applied at the last update.
+    float LimiterGain() const { return limiterGain; }
+    float MusicDuckGain() const { return duckGain; }
+    // The sum of the look-ahead peaks of every voice at the last update, before the limiter.
+    float LastPeakSum() const { return lastPeakSum; }
+
+    static constexpr float kCeiling = 0.8f;         // about -2 dBFS
+    static constexpr double kLookAhead = 0.12;      // seconds ahead of each playhead...
+    static constexpr double kLookBehind = 0.03;     // ...and behind it (the device's own lag)
+    static constexpr double kLimiterRelease = 0.3;  // time constant of the way back up
+    static constexpr float kMusicDuck = 0.5f;       // -6 dB
+    static constexpr float kDuckThreshold = 0.05f;  // effects louder than this duck the music
+    static constexpr double kDuckAttack = 0.04, kDuckRelease = 0.45;
 
     // The listener sources are heard from (nullptr when none is enabled).
     AudioListener* ActiveListener() const { return listeners.empty() ? nullptr : listeners.back(); }
@@ -51,13 +74,20 @@ public:
     void StopVoiceNow(uint64_t voice);
 
 private:
-    void UpdateSource(AudioSource& source, const AudioListenerState& listener, double dt);
+    // The source's gain before the limiter, and the sum of its voices' look-ahead peaks.
+    float RawGain(AudioSource& source, const AudioListenerState& listener) const;
+    float PeakAhead(const AudioSource& source) const;
+    void UpdateSource(AudioSource& source, const AudioListenerState& listener, double dt, float limit);
 
     Engine& engine;
     std::unique_ptr<AudioBackend> backend;
     std::vector<AudioSource*> sources;
     std::vector<AudioListener*> listeners;
     float masterVolume = 1;
+    float busVolume[3] = {1, 1, 1};
+    float limiterGain = 1;
+    float duckGain = 1;
+    float lastPeakSum = 0;
     uint64_t nextVoice = 1;
     bool warnedNoListener = false;
 };

@@ -10,6 +10,7 @@ void NullAudioBackend::StartVoice(uint64_t voice, const AudioVoiceState& state) 
     v.position = state.position;
     v.listenerSpacePosition = state.listenerSpacePosition;
     v.startOffset = state.offset;
+    v.pitch = state.pitch;
     ++started;
 }
 
@@ -20,6 +21,7 @@ void NullAudioBackend::UpdateVoice(uint64_t voice, const AudioVoiceState& state)
     it->second.gain = state.gain;
     it->second.position = state.position;
     it->second.listenerSpacePosition = state.listenerSpacePosition;
+    it->second.pitch = state.pitch;
 }
 
 void NullAudioBackend::StopVoice(uint64_t voice) {

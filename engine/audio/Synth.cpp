@@ -89,14 +89,20 @@ Mix& Mix::Add(const NoiseBurst& noise) {
     CheckEnvelope(noise.envelope);
     Check(noise.gate >= 0, "noise gate must not be negative");
     Check(noise.smoothing >= 0 && noise.smoothing < 1, "noise smoothing must be in 0..1 (1 excluded)");
+    Check(noise.highpass >= 0 && noise.highpass < 1, "noise highpass must be in 0..1 (1 excluded)");
     size_t count = 0;
     float* out = Span(noise.start, noise.envelope.Length(noise.gate), count);
     Noise gen(noise.seed);
-    double low = 0;
+    double low = 0, rumble = 0;
     for (size_t i = 0; i < count; ++i) {
         const double t = static_cast<double>(i) / rate;
         low = noise.smoothing * low + (1.0 - noise.smoothing) * gen.Next();
-        out[i] += static_cast<float>(noise.amplitude * noise.envelope.At(t, noise.gate) * low);
+        double v = low;
+        if (noise.highpass > 0) {
+            rumble = noise.highpass * rumble + (1.0 - noise.highpass) * low;
+            v = low - rumble;
+        }
+        out[i] += static_cast<float>(noise.amplitude * noise.envelope.At(t, noise.gate) * v);
     }
     return *this;
 }
@@ -117,6 +123,15 @@ Mix& Mix::Normalize(float peak) {
     for (float s : samples) loudest = std::max(loudest, std::fabs(s));
     if (loudest > 0)
         for (float& s : samples) s *= peak / loudest;
+    return *this;
+}
+
+Mix& Mix::FoldToLoop(double length) {
+    Check(length > 0, "loop length must be positive");
+    const size_t n = static_cast<size_t>(std::llround(length * rate));
+    if (samples.size() < n) samples.resize(n, 0.0f);
+    for (size_t i = n; i < samples.size(); ++i) samples[i % n] += samples[i];
+    samples.resize(n);
     return *this;
 }
 

@@ -55,6 +55,9 @@ struct NoiseBurst {
     Adsr envelope;
     uint32_t seed = 1;
     float smoothing = 0;  // 0: white; towards 1: darker (a one-pole low-pass)
+    // Above 0: the noise minus its own low-passed copy (this coefficient, like `smoothing`), so
+    // only the hiss is left: 0.9 keeps roughly what lies above 400 Hz at 22 kHz.
+    float highpass = 0;
 };
 
 // A mono mix buffer that grows as sounds are added. Bad parameters (negative times, a sample
@@ -69,6 +72,9 @@ public:
     Mix& Add(const Mix& other, double start = 0, float gain = 1);
     // Scales so the loudest sample is `peak` (a silent mix stays silent).
     Mix& Normalize(float peak = 0.9f);
+    // Makes the mix exactly `length` seconds for seamless looping: whatever rings on past the
+    // end is added back at the start, a shorter mix is padded with silence.
+    Mix& FoldToLoop(double length);
 
     int SampleRate() const { return rate; }
     double Length() const { return static_cast<double>(samples.size()) / rate; }

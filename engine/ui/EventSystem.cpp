@@ -181,6 +181,7 @@ void EventSystem::OnLateFrame() {
         if (hit.handler) {
             keyboardActive = false;
             focused.reset();
+            pressedAny.Raise(*hit.handler, hit.handler->IsInteractable());
         }
         if (hit.handler && hit.handler->IsInteractable()) {
             Selectable* s = hit.handler;
@@ -276,6 +277,7 @@ void EventSystem::HandleKeys() {
             auto* b = dynamic_cast<Button*>(s);
             if (!b || !b->cancel) continue;
             focused = b;
+            pressedAny.Raise(*b, true);
             b->OnSubmit();
             return;
         }
@@ -295,6 +297,7 @@ void EventSystem::HandleKeys() {
     } else if (arrow != Vector2(0, 0)) {
         if (Selectable* next = NextInDirection(*current, arrow)) focused = next;
     } else if (submit) {
+        pressedAny.Raise(*current, true);
         current->OnSubmit();
     }
 }

@@ -62,6 +62,11 @@ public:
     // Every drawn graphic (active, enabled) in drawing order, bottom first; `out` is reused.
     void CollectGraphics(std::vector<Graphic*>& out);
 
+    // Raised for every press of a selectable, by the pointer or by Return / Space / Escape, with
+    // whether it was interactable (a press on a disabled button reaches nothing else): for the
+    // interface's click sounds.
+    Event<const Selectable&, bool> pressedAny;
+
     // The selectable currently held down by the pointer, if any.
     Selectable* pressedSelectable() const { return pressed.get(); }
 

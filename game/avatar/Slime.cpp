@@ -1,4 +1,5 @@
 #include "game/avatar/Slime.h"
+#include "game/avatar/sound/Speaker.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -97,6 +98,7 @@ void Slime::EndGame() {
     Control* control = GetAvatarComponent<Control>();
     if (!control) Missing(gameObject(), "EndGame needs a Control component (player input or AI)");
     control->StopGame();
+    if (auto* speaker = GetAvatarComponent<Speaker>()) speaker->EndGame();
 }
 
 void Slime::Feed(float value, FoodType type) {

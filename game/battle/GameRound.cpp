@@ -17,6 +17,7 @@
 #include "game/battle_ui/GameUI.h"
 #include "game/profile/Persistent.h"
 #include "game/services/Metrics.h"
+#include "game/sound/SoundBoard.h"
 
 using Zelvo::AdMediation;
 using Zelvo::Avatar::Slime;
@@ -207,6 +208,7 @@ void GameRound::EndGame(bool won, const std::string& reason) {
         SetSlimeEarnedCurrency(*s, currencyPerPlace);
     }
     ShowGameOver(reason);
+    if (auto* e = engine::Engine::CurrentOrNull()) Zelvo::Sound::SoundBoard::Of(*e).RoundOver(won);
     AddPointsToPlayerData(wasDead, timeCounter->CurTime());
     SendLevelFinishEvent(won);
     BattleResult::succeedInGame = Succeeded();

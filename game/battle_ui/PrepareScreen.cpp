@@ -9,6 +9,7 @@
 #include "engine/data/ComponentRegistry.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"
+#include "game/sound/SoundBoard.h"
 
 GLOOPOLIS_COMPONENT(Zelvo::GameUI::PrepareScreen, "PrepareScreen");
 
@@ -49,6 +50,7 @@ engine::Routine PrepareScreen::DoCount(int count, std::function<void()> onCompli
     for (int n = count; n > 0; --n) {
         digit->gameObject().SetActive(true);
         digit->text = std::to_string(n);
+        Zelvo::Sound::SoundBoard::Cue(Zelvo::Sound::kCountdownTick);
         for (float t = 0; t <= 1;) {
             digit->transform().SetLocalScale(digitsStartScale * scale +
                                              (digitsStartScale - digitsStartScale * scale) * std::min(2 * t, 1.0f));
@@ -58,6 +60,7 @@ engine::Routine PrepareScreen::DoCount(int count, std::function<void()> onCompli
     }
     digit->gameObject().SetActive(false);
     ready->gameObject().SetActive(true);
+    Zelvo::Sound::SoundBoard::Cue(Zelvo::Sound::kGo);
     for (float t = 0; t <= 1;) {
         ready->transform().SetLocalScale(readyStartScale * scale +
                                          (readyStartScale - readyStartScale * scale) * std::min(2 * t, 1.0f));

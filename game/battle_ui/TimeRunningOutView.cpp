@@ -11,6 +11,7 @@
 #include "game/battle/TimeCounter.h"
 #include "game/common/Extension.h"
 #include "game/common/Loc.h"
+#include "game/sound/SoundBoard.h"
 
 GLOOPOLIS_COMPONENT(Zelvo::GameUI::TimeRunningOutView, "TimeRunningOutView");
 
@@ -56,6 +57,7 @@ void TimeRunningOutView::ShowHalfTimeOut(float elapsed) {
     if (!roundTiming || elapsed < static_cast<float>(roundTiming->AdsTime()) - countTime) return;
     if (!topic) throw std::logic_error(gameObject().Path() + ": topic is not set");
     topic->text = Loc::Text("HALFTIME");
+    Zelvo::Sound::SoundBoard::Cue(Zelvo::Sound::kHalfTime);
     StartWarning();
     timeCounter->TimeUpdated.Remove(this, &TimeRunningOutView::ShowHalfTimeOut);
     PlayClockAnimation();
@@ -66,6 +68,7 @@ void TimeRunningOutView::ShowAllTimeOut(float elapsed) {
     if (!roundTiming || elapsed < static_cast<float>(roundTiming->RoundTime()) - countTime) return;
     if (!topic) throw std::logic_error(gameObject().Path() + ": topic is not set");
     topic->text = Loc::Text("ALLTIME");
+    Zelvo::Sound::SoundBoard::Cue(Zelvo::Sound::kTimeUp);
     StartWarning();
     timeCounter->TimeUpdated.Remove(this, &TimeRunningOutView::ShowAllTimeOut);
     PlayClockAnimation();
@@ -75,6 +78,7 @@ void TimeRunningOutView::ShowAllTimeOut(float elapsed) {
 void TimeRunningOutView::ShowAddedTimeOut() {
     if (!topic) throw std::logic_error(gameObject().Path() + ": topic is not set");
     topic->text = Loc::Text("ADDTIME");
+    Zelvo::Sound::SoundBoard::Cue(Zelvo::Sound::kTimeUp);
     StartWarning();
     // Raised by the bonus timer itself: keep it alive until the next frame.
     finishedBonus = std::move(bonusTimer);

@@ -25,7 +25,7 @@ inline constexpr std::array kAll = {
     Key{"BUY", 0}, Key{"IWANT", 0}, Key{"SELECT", 0}, Key{"REWARDAVATAR", 0}, Key{"BUILDING", 1},
     Key{"DISTANCE", 1}, Key{"ENEMYONCE", 1}, Key{"FIRSTPLC", 1}, Key{"PASSEDLVL", 1}, Key{"REWARDAVATARTIME", 1},
     // Options, rating and connection windows.
-    Key{"OPTIONS", 0}, Key{"SOUND", 0}, Key{"VIBRO", 0}, Key{"RATE", 0}, Key{"RATE_US", 0}, Key{"NO_CONECT", 0},
+    Key{"OPTIONS", 0}, Key{"SOUND", 0}, Key{"MUSIC", 0}, Key{"VIBRO", 0}, Key{"RATE", 0}, Key{"RATE_US", 0}, Key{"NO_CONECT", 0},
     Key{"OH", 0}, Key{"TOP3_PROGRESS", 0},
 };
 

@@ -9,6 +9,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/profile/Persistent.h"
+#include "game/sound/SoundBoard.h"
 
 GLOOPOLIS_COMPONENT(Zelvo::MainUI::Currency, "Currency");
 
@@ -30,6 +31,7 @@ void Currency::UpdateValue() {
         IsFirstUpadate = false;
         currentValue = balance;
     } else if (gameObject().activeInHierarchy() && WithFlyingText) {
+        if (balance > currentValue) Zelvo::Sound::SoundBoard::Cue(Zelvo::Sound::kCoin);
         StartRoutine(FlyValue(balance - currentValue));
     }
     currentValue = balance;

@@ -11,10 +11,12 @@
 #include "engine/ui/Text.h"
 #include "game/common/Loc.h"
 #include "game/profile/Persistent.h"
+#include "game/sound/SoundBoard.h"
 
 GLOOPOLIS_COMPONENT(Zelvo::MainUI::Options, "Options");
 GLOOPOLIS_COMPONENT(Zelvo::MainUI::Sound, "Sound");
 GLOOPOLIS_COMPONENT(Zelvo::MainUI::Vibration, "VibrationToggle");
+GLOOPOLIS_COMPONENT(Zelvo::MainUI::Music, "MusicToggle");
 
 namespace Zelvo::MainUI {
 
@@ -53,6 +55,16 @@ bool Sound::IsTurnedOn() const { return Persistent::PlayerData().sound; }
 
 void Sound::ApplySetting() { engine::AudioListener::SetVolume(IsTurnedOn() ? 1.0f : 0.0f); }
 
+void Music::SwitchValue() {
+    PlayerData& p = Persistent::PlayerData();
+    p.music = !p.music;
+    Persistent::Save();
+}
+
+bool Music::IsTurnedOn() const { return Persistent::PlayerData().music; }
+
+void Music::ApplySetting() { Zelvo::Sound::SoundBoard::Of(engine::Engine::Current()).SetMusicEnabled(IsTurnedOn()); }
+
 void Vibration::SwitchValue() {
     PlayerData& p = Persistent::PlayerData();
     p.vibration = !p.vibration;
@@ -74,6 +86,8 @@ void Options::Describe(engine::FieldSet<Options>& f) {
     f.Field("closeButton", &Options::closeButton);
     f.Field("vibration", &Options::vibration);
     f.Field("sound", &Options::sound);
+    f.Field("musicNotice", &Options::musicNotice);
+    f.Field("music", &Options::music);
 }
 
 void Options::Init() {
@@ -86,6 +100,10 @@ void Options::Init() {
     }
     vibration->Init();
     sound->Init();
+    if (!musicNotice || !music)
+        throw std::logic_error("Options '" + gameObject().Path() + "': musicNotice and music must be set");
+    music->Init();
+    musicNotice->text = Loc::Text("MUSIC");
     lable->text = Loc::Text("OPTIONS");
     soundNotice->text = Loc::Text("SOUND");
     vibrationNotice->text = Loc::Text("VIBRO");
@@ -93,6 +111,7 @@ void Options::Init() {
 
 void Options::Show() {
     engine::Debug::Log("Show");
+    Zelvo::Sound::SoundBoard::Cue(Zelvo::Sound::kWindowOpen);
     gameObject().SetActive(true);
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The options window with the sound and vibration switches. Each switch shows an "on" or an
+// The options window with the sound, music and vibration switches. Each switch shows an "on" or an
 // "off" icon; a click flips the profile's setting, saves, applies it and updates the icon.
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
@@ -52,6 +52,15 @@ public:
     static void Describe(engine::FieldSet<Sound>& f) { DescribeToggle(f); }
 };
 
+// The music switch: the menu and battle loops play while it is on.
+class Music final : public CustomToggle {
+public:
+    void SwitchValue() override;
+    bool IsTurnedOn() const override;
+    void ApplySetting() override;
+    static void Describe(engine::FieldSet<Music>& f) { DescribeToggle(f); }
+};
+
 // With vibration on, applying it vibrates the device once as feedback.
 class Vibration final : public CustomToggle {
 public:
@@ -70,6 +79,8 @@ public:
     engine::Button* closeButton = nullptr;
     Vibration* vibration = nullptr;
     Sound* sound = nullptr;
+    engine::Text* musicNotice = nullptr;
+    Music* music = nullptr;
 
     engine::Event<> CloseClicked;
 

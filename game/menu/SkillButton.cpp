@@ -13,6 +13,7 @@
 #include "game/menu/Currency.h"
 #include "game/profile/Persistent.h"
 #include "game/services/Metrics.h"
+#include "game/sound/SoundBoard.h"
 
 GLOOPOLIS_COMPONENT(Zelvo::MainUI::SkillButton, "SkillButton");
 
@@ -100,6 +101,7 @@ void SkillButton::TryBuy(Row row) {
     RowRefs r = Refs(row);
     PlayerData& profile = Persistent::PlayerData();
     if (*r.bought != MaxBoughtTime && profile.TrySubtractCurrency(*r.need)) {
+        Zelvo::Sound::SoundBoard::Cue(Zelvo::Sound::kPurchase);
         *r.bought += 1;
         *r.level += 1;
         SkillChange();

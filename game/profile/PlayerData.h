@@ -70,6 +70,7 @@ public:
     bool startBigger = false;
     int32_t playMode = 0;
     std::optional<std::vector<uint8_t>> triggers;
+    bool music = true;  // the options' music switch (stored after the older keys)
 
     // Counts an eaten building (food kind value 0); other kinds change nothing. Takes the food
     // kind enumeration of the city code, so the profile does not depend on it.

@@ -209,6 +209,7 @@ const FieldDef kFields[] = {
          else w.Null();
      },
      [](const OJson& j, PlayerData& d) { d.triggers = ReadBytes(j); }},
+    BOOL_FIELD(music),
 };
 
 #undef INT_FIELD

@@ -66,13 +66,16 @@ bool OpenAlBackend::Open() {
         device = openLoopback(name);
         if (!device) return false;
         const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                                ALC_FREQUENCY, kLoopbackRate, 0};
+                                ALC_FREQUENCY, kLoopbackRate, ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE, 0};
         context = alcCreateContext(Dev(device), attrs);
     } else {
         QuietStderr quiet;
         device = alcOpenDevice(name);
         if (!device) return false;
-        context = alcCreateContext(Dev(device), nullptr);
+        // The mixer's own output limiter backs up the audio system's: with float output (as
+        // files and some devices take) it is off unless asked for.
+        const ALCint attrs[] = {ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE, 0};
+        context = alcCreateContext(Dev(device), attrs);
     }
     if (!context || !alcMakeContextCurrent(Ctx(context))) {
         if (context) alcDestroyContext(Ctx(context));
@@ -160,6 +163,7 @@ unsigned OpenAlBackend::TakeSource() {
 
 void OpenAlBackend::Apply(unsigned source, const AudioVoiceState& state) {
     alSourcef(source, AL_GAIN, std::fmax(0.0f, state.gain));
+    alSourcef(source, AL_PITCH, std::fmin(4.0f, std::fmax(0.25f, state.pitch)));
     alSourcei(source, AL_LOOPING, state.loop ? AL_TRUE : AL_FALSE);
     // Listener space is x right, y up, z forward; OpenAL looks down -z.
     const Vector3& p = state.listenerSpacePosition;

@@ -1,5 +1,7 @@
 #include "game/avatar/sound/AteSound.h"
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "engine/audio/AudioData.h"
@@ -8,7 +10,9 @@
 #include "engine/data/ComponentRegistry.h"
 #include "game/avatar/Size.h"
 #include "game/avatar/Slime.h"
+#include "game/avatar/sound/SlimeSounds.h"
 #include "game/avatar/sound/Speaker.h"
+#include "game/sound/Cues.h"
 
 GLOOPOLIS_COMPONENT(Zelvo::Avatar::AteSound, "AteSound");
 
@@ -29,17 +33,50 @@ void AteSound::OnInitialized() {
     audioSource->volume = 0;
     audioSource->Stop();
     slime->Ate.Add(this, &AteSound::OnEat);
+    slime->FoodEaten.Add(this, &AteSound::OnFoodEaten);
+    slime->LevelChanged.Add(this, &AteSound::OnLevelUp);
     slime->OnUpdate.Add(this, &AteSound::UpdateVolume);
     audioSource->maxDistance = (size ? size->Value : 0.0f) + addedSoundDistance;
 }
 
-void AteSound::TurnOn() { audioSource->Play(); }
+void AteSound::TurnOn() {
+    on = true;
+    audioSource->Play();
+}
 
-void AteSound::TurnOff() { audioSource->Stop(); }
+void AteSound::TurnOff() {
+    on = false;
+    audioSource->Stop();
+}
 
 void AteSound::OnEat(float) {
     audioSource->maxDistance = (size ? size->TargetSize : 0.0f) + addedSoundDistance;
     audioSource->volume = 1;
+}
+
+float AteSound::RunPitch(int n) { return std::pow(2.0f, static_cast<float>(std::clamp(n, 0, kRunSteps)) / 12.0f); }
+
+float AteSound::LevelPitch(int level) { return std::min(1.0f + 0.04f * static_cast<float>(std::max(level - 1, 0)), 1.8f); }
+
+void AteSound::OnFoodEaten(FoodType type) {
+    if (!on || type == FoodType::none) return;
+    const float now = engine::Time::time();
+    run = now - lastBite <= kRunGap ? std::min(run + 1, kRunSteps) : 0;
+    lastBite = now;
+    const char* name = Zelvo::Sound::kBite;
+    float volume = 0.6f, pitch = RunPitch(run);
+    switch (type) {
+        case FoodType::Slime: name = Zelvo::Sound::kEatSlime, volume = 0.9f, pitch = std::sqrt(pitch); break;
+        case FoodType::Car: name = Zelvo::Sound::kEatCar, volume = 0.75f, pitch = std::sqrt(pitch); break;
+        case FoodType::Building: name = Zelvo::Sound::kEatBuilding, volume = 0.9f, pitch = std::sqrt(pitch); break;
+        default: break;
+    }
+    speaker->PlayOneShot(engine::AudioClips::Find(name), volume, pitch);
+}
+
+void AteSound::OnLevelUp() {
+    if (!on) return;
+    speaker->PlayOneShot(engine::AudioClips::Find(kLevelUpClip), 0.9f, LevelPitch(slime->Level));
 }
 
 void AteSound::UpdateVolume() {

@@ -25,8 +25,9 @@ void MoveSound::OnInitialized() {
     if (!soundSource) throw std::logic_error("MoveSound on '" + gameObject().Path() + "': the slime has no Speaker");
     audioSource = soundSource->GetSeparateSource();
     slime->Ate.Add(this, &MoveSound::UpdateSourceDistance);
+    // The source plays one squelch per hop as a one-shot; its own clip stays the same sound.
     audioSource->clip = sound;
-    audioSource->loop = true;
+    audioSource->loop = false;
     audioSource->Stop();
     audioSource->volume = 0;
     audioSource->maxDistance = (slime->Size ? slime->Size->Value : 0.0f) + addedSoundDistance;
@@ -35,7 +36,7 @@ void MoveSound::OnInitialized() {
 void MoveSound::TurnOn() {
     if (active) return;
     active = true;
-    audioSource->Play();
+    lastDegree = slime->Move ? slime->Move->degree : 0.0f;
     slime->OnUpdate.Add(this, &MoveSound::UpdateVolume);
 }
 
@@ -47,7 +48,21 @@ void MoveSound::TurnOff() {
     slime->OnUpdate.Remove(this, &MoveSound::UpdateVolume);
 }
 
-void MoveSound::UpdateVolume() { audioSource->volume = slime->Move ? slime->Move->NormalizeSpeed : 0.0f; }
+void MoveSound::UpdateVolume() {
+    const Zelvo::Avatar::Move* move = slime->Move;
+    const float speed = move ? move->NormalizeSpeed : 0.0f;
+    audioSource->volume = speed;
+    if (!move) return;
+    // The phase wraps from just under 360 to just over 0 at the bottom of the hop.
+    const bool landed = move->degree < lastDegree;
+    lastDegree = move->degree;
+    if (!landed || speed < kQuietSpeed || !sound || !audioSource->enabled()) return;
+    ++hops;
+    const float size = slime->Size ? slime->Size->Value : 1.0f;
+    // Lower for bigger slimes, and every other hop a little higher, so steps do not drone.
+    const float pitch = engine::Mathf::Clamp(1.15f - 0.03f * size, 0.7f, 1.15f) * (hops % 2 ? 1.0f : 1.06f);
+    audioSource->PlayOneShot(sound, 0.9f, pitch);
+}
 
 void MoveSound::UpdateSourceDistance(float) {
     audioSource->maxDistance = (slime->Size ? slime->Size->TargetSize : 0.0f) + addedSoundDistance;

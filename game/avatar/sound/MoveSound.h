@@ -1,6 +1,9 @@
 #pragma once
-// The movement loop: silent until TurnOn (the player's slime), then its volume follows the
-// speed factor of Move every frame. Its range grows with the slime after every feeding.
+// The movement sound: silent until TurnOn (the player's slime). It follows the hop: every time
+// Move's hop phase passes the bottom of a hop (the landing) it plays one squelch, so its rhythm
+// is the hop's, which changes with the speed. The source's volume follows the speed factor of
+// Move every frame, so a crawl is soft and a dash is full; a slime standing still is silent.
+// Bigger slimes squelch lower. Its range grows with the slime after every feeding.
 #include "engine/audio/AudioClip.h"
 #include "engine/data/Fields.h"
 #include "game/avatar/AvatarComponent.h"
@@ -21,6 +24,10 @@ public:
     float addedSoundDistance = 5;
 
     bool Active() const { return active; }
+    // Landings heard since TurnOn.
+    int Hops() const { return hops; }
+    // Below this speed factor a landing makes no sound.
+    static constexpr float kQuietSpeed = 0.05f;
 
     // Throws std::logic_error when the slime has no Speaker.
     void OnInitialized() override;
@@ -33,6 +40,8 @@ public:
 
 private:
     bool active = false;
+    float lastDegree = 0;
+    int hops = 0;
 };
 
 }  // namespace Zelvo::Avatar

@@ -37,20 +37,25 @@ void Gulp(Mix& m, double at, float pitch) {
 }
 
 engine::AudioClipPtr MoveLoop() {
+    // One hop's landing: a short wet squelch with a bright "plip" on top, so it reads on a phone.
     Mix m(kRate);
-    Squelch(m, 0.01, 260, 11);
-    Squelch(m, 0.34, 220, 12);
-    PadTo(m, 0.66);
+    Squelch(m, 0.0, 240, 11);
+    m.Add(NoiseBurst{0.0, 0.025, 0.35f, {0.001f, 0.02f, 0.3f, 0.04f}, 13, 0.3f, 0.85f});
+    m.Add(Tone{Waveform::Sine, 0.01, 0.02, 1500, 800, 0.35f, {0.002f, 0.02f, 0.3f, 0.04f}});
+    m.Add(Tone{Waveform::Triangle, 0.015, 0.015, 2600, 1700, 0.12f, {0.001f, 0.015f, 0.2f, 0.03f}});
     return m.Normalize(0.8f).ToClip(kMoveClip);
 }
 
 engine::AudioClipPtr GulpLoop() {
     Mix m(kRate);
     Gulp(m, 0.01, 170);
-    m.Add(NoiseBurst{0.02, 0.02, 0.2f, {0.001f, 0.01f, 0.2f, 0.03f}, 21, 0.7f});
+    m.Add(NoiseBurst{0.02, 0.02, 0.25f, {0.001f, 0.01f, 0.2f, 0.03f}, 21, 0.3f, 0.8f});
+    m.Add(Tone{Waveform::Sine, 0.05, 0.02, 1200, 1900, 0.25f, {0.002f, 0.02f, 0.3f, 0.03f}});
     Gulp(m, 0.26, 150);
+    m.Add(Tone{Waveform::Sine, 0.3, 0.02, 1100, 1700, 0.22f, {0.002f, 0.02f, 0.3f, 0.03f}});
     PadTo(m, 0.5);
-    return m.Normalize(0.85f).ToClip(kGulpClip);
+    // A bed under the bites: quieter than they are.
+    return m.Normalize(0.55f).ToClip(kGulpClip);
 }
 
 engine::AudioClipPtr Splat(int which) {
@@ -74,15 +79,22 @@ engine::AudioClipPtr Splat(int which) {
                            500, 0.25f, {0.001f, 0.01f, 0.3f, 0.03f}});
             break;
     }
-    return m.Normalize(0.9f).ToClip(kSplatClips[which]);
+    // A bright splash over every splat, where a phone's speaker carries it.
+    m.Add(NoiseBurst{0.005, 0.05, 0.45f, {0.001f, 0.04f, 0.3f, 0.12f}, 35 + static_cast<uint32_t>(which), 0.2f, 0.85f});
+    m.Add(Tone{Waveform::Sine, 0.01, 0.03, 1800.0f - 200.0f * static_cast<float>(which), 900, 0.3f,
+               {0.002f, 0.03f, 0.3f, 0.06f}});
+    return m.Normalize(0.85f).ToClip(kSplatClips[which]);
 }
 
 engine::AudioClipPtr LevelUpPop() {
     Mix m(kRate);
-    m.Add(Tone{Waveform::Sine, 0, 0.04, 350, 1300, 0.8f, {0.002f, 0.03f, 0.6f, 0.05f}});
-    const float notes[] = {660, 880, 1320};
-    for (int i = 0; i < 3; ++i)
-        m.Add(Tone{Waveform::Triangle, 0.07 + 0.07 * i, 0.06, notes[i], 0, 0.45f, {0.004f, 0.04f, 0.6f, 0.12f}});
+    // A round pop sweeping up, then a sparkling three-note rise.
+    m.Add(Tone{Waveform::Sine, 0, 0.04, 400, 1600, 0.8f, {0.002f, 0.03f, 0.6f, 0.05f}});
+    const float notes[] = {1047, 1319, 1568};
+    for (int i = 0; i < 3; ++i) {
+        m.Add(Tone{Waveform::Triangle, 0.07 + 0.07 * i, 0.06, notes[i], 0, 0.4f, {0.004f, 0.04f, 0.6f, 0.12f}});
+        m.Add(Tone{Waveform::Sine, 0.07 + 0.07 * i, 0.04, notes[i] * 2, 0, 0.12f, {0.002f, 0.03f, 0.4f, 0.1f}});
+    }
     return m.Normalize(0.85f).ToClip(kLevelUpClip);
 }
 

@@ -40,7 +40,9 @@ void Speaker::DiscardSeparateSource(engine::AudioSource* audioSource) {
     engine::Destroy(audioSource);
 }
 
-void Speaker::PlayOneShot(const engine::AudioClipPtr& clip) { oneShotSource->PlayOneShot(clip); }
+void Speaker::PlayOneShot(const engine::AudioClipPtr& clip, float volumeScale, float pitch) {
+    oneShotSource->PlayOneShot(clip, volumeScale, pitch);
+}
 
 void Speaker::Follow() { transform().SetPosition(slime->position()); }
 
@@ -50,7 +52,15 @@ void Speaker::UpdateSourceDistance(float) {
 
 void Speaker::Update() {
     // Detached from the slime's tree, the speaker would outlive a destroyed slime.
-    if (slime && !owner) engine::Destroy(&gameObject());
+    if (slime && !owner) {
+        engine::Destroy(&gameObject());
+        return;
+    }
+    const Slime* s = owner.get();
+    const bool audible = s && s->active && !s->IsDead() && !ended && engine::Time::timeScale() > 0;
+    if (audible == loopsAudible) return;
+    loopsAudible = audible;
+    for (engine::AudioSource* source : separateSource) source->mute = !audible;
 }
 
 }  // namespace Zelvo::Avatar

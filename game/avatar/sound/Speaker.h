@@ -3,7 +3,9 @@
 // object) so it stays active when the slime dies and the death sound plays where the slime was;
 // while the slime is active it follows the body. It holds one source for one-shots and hands out
 // extra sources for looping sounds. Every range is the slime's size plus addedSoundDistance.
-// The speaker goes away with its slime.
+// The speaker goes away with its slime. The looping sources fall silent (muted, playheads
+// running) whenever the slime stops playing: paused by an offer window (disabled, time scale
+// 0), dead, or at the end of the round; they sound again when it is enabled.
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
@@ -31,7 +33,11 @@ public:
     engine::AudioSource* GetSeparateSource();
     // Removes and destroys a recorded source; others are ignored.
     void DiscardSeparateSource(engine::AudioSource* audioSource);
-    void PlayOneShot(const engine::AudioClipPtr& clip);
+    void PlayOneShot(const engine::AudioClipPtr& clip, float volumeScale = 1, float pitch = 1);
+    // The round is over for this slime: its loops stay silent from now on.
+    void EndGame() { ended = true; }
+    // Whether the looping sources are heard now.
+    bool LoopsAudible() const { return loopsAudible; }
     // Every frame while the slime is active: stand where the body is.
     void Follow();
     // After every feeding: the one-shot range grows to the new size.
@@ -43,6 +49,8 @@ public:
 
 private:
     engine::Ref<Slime> owner;
+    bool ended = false;
+    bool loopsAudible = true;
 };
 
 }  // namespace Zelvo::Avatar

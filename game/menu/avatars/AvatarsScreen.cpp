@@ -17,6 +17,7 @@
 #include "game/menu/avatars/Progress.h"
 #include "game/profile/Persistent.h"
 #include "game/services/Metrics.h"
+#include "game/sound/SoundBoard.h"
 
 GLOOPOLIS_COMPONENT(Zelvo::MainUI::AvatarsScreen, "AvatarsScreen");
 
@@ -288,6 +289,7 @@ void AvatarsScreen::TryBuyAvatarForCurrency() {
     AvatarPodium& podium = Podium();
     const int price = podium.GetCostValueAvatar();
     if (!Persistent::PlayerData().TrySubtractCurrency(price)) return;
+    Zelvo::Sound::SoundBoard::Cue(Zelvo::Sound::kPurchase);
     podium.AddAvatar(podium.GetSelectedAvatarID(), "specific_currency");
     ShowRequiredUI();
     currency->UpdateValue();

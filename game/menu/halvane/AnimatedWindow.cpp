@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/CanvasGroup.h"
 #include "game/common/Extension.h"
+#include "game/sound/SoundBoard.h"
 
 namespace Halvane::UI {
 
@@ -33,6 +34,7 @@ void AnimatedWindow::Show(std::function<void()> onShowComplete) {
     Require();
     gameObject().SetActive(true);
     SetInteractable(false);
+    Zelvo::Sound::SoundBoard::Cue(Zelvo::Sound::kWindowOpen);
     animator->SetEnabled(true);
     PlayClip("Show", [this, onShowComplete = std::move(onShowComplete)] {
         if (onShowComplete) onShowComplete();

@@ -6,6 +6,7 @@
 #include "engine/data/ComponentRegistry.h"
 #include "engine/ui/CanvasGroup.h"
 #include "game/menu/halvane/Transition.h"
+#include "game/sound/SoundBoard.h"
 
 GLOOPOLIS_COMPONENT(Halvane::UI::TransitionalWindow, "TransitionalWindow");
 
@@ -35,6 +36,7 @@ void TransitionalWindow::SetInteractable(bool value) {
 void TransitionalWindow::Open() {
     Awake();
     SetInteractable(false);
+    Zelvo::Sound::SoundBoard::Cue(Zelvo::Sound::kWindowOpen);
     transition->Play([this] { OnOpened(); });
     gameObject().SetActive(true);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -19,6 +20,7 @@
 #include "game/avatar/sound/MoveSound.h"
 #include "game/avatar/sound/SlimeSounds.h"
 #include "game/avatar/sound/Speaker.h"
+#include "game/sound/Cues.h"
 #include "tests/game/avatar/SlimeTestSupport.h"
 #include "tests/support/Fixtures.h"
 
@@ -34,13 +36,20 @@ public:
     struct Start {
         std::string clip;
         Vector3 position;
+        float pitch = 1;
     };
     std::vector<Start> starts;
+    std::vector<Start> Named(const std::string& clip) const {
+        std::vector<Start> out;
+        for (const Start& s : starts)
+            if (s.clip == clip) out.push_back(s);
+        return out;
+    }
     bool Open() override { return true; }
     void Close() override {}
     void SetListener(const engine::AudioListenerState&) override {}
     void StartVoice(uint64_t, const engine::AudioVoiceState& s) override {
-        starts.push_back({s.clip ? s.clip->name() : std::string(), s.position});
+        starts.push_back({s.clip ? s.clip->name() : std::string(), s.position, s.pitch});
     }
     void UpdateVoice(uint64_t, const engine::AudioVoiceState&) override {}
     void StopVoice(uint64_t) override {}
@@ -101,7 +110,7 @@ TEST_F(SlimeSound, TheClipsAreSynthesisedOnceNamedAndDistinct) {
     EXPECT_NE(splats[0], splats[1]);
     EXPECT_NE(splats[1], splats[2]);
     EXPECT_NE(splats[0], splats[2]);
-    EXPECT_NEAR(engine::AudioClips::Find(kMoveClip)->length(), 0.66f, 1e-3f);
+    EXPECT_LT(engine::AudioClips::Find(kMoveClip)->length(), 0.25f) << "one hop's landing";
     EXPECT_NEAR(engine::AudioClips::Find(kGulpClip)->length(), 0.5f, 1e-3f);
     EXPECT_THROW(SynthesiseSlimeSound("kazoo"), std::invalid_argument);
 }
@@ -167,17 +176,19 @@ TEST_F(SlimeSound, EatingSwellsToFullOnEveryBiteAndFadesInHalfASecond) {
     EXPECT_FLOAT_EQ(source.volume, 1) << "right after the second bite";
     Frames(15);
     EXPECT_NEAR(source.volume, 0.5f, 1e-4f);
-    // The listener stands on the slime: what the device plays is the volume itself.
+    // The listener stands on the slime: what the device plays is the volume itself (under the
+    // master bus's limiter, which the bites over the loop may bring in).
     ears->transform().SetPosition(source.transform().position());
     Frames(1);
-    EXPECT_NEAR(source.effectiveGain(), source.volume, 1e-4f);
+    const float limit = engine::AudioSystem::Of(engine).LimiterGain();
+    EXPECT_NEAR(source.effectiveGain(), source.volume * limit, 1e-4f);
     Frames(14);
     EXPECT_FLOAT_EQ(source.volume, 0);
     ate->TurnOff();
     EXPECT_FALSE(source.isPlaying());
 }
 
-TEST_F(SlimeSound, TheMovementLoopFollowsTheSpeedFactorOnceSwitchedOn) {
+TEST_F(SlimeSound, TheMovementSoundLandsWithEveryHopAtTheSpeedFactorsLevel) {
     Slime* s = Build();
     auto* sound = s->GetAvatarComponent<MoveSound>();
     engine::AudioSource& source = *sound->audioSource;
@@ -188,12 +199,38 @@ TEST_F(SlimeSound, TheMovementLoopFollowsTheSpeedFactorOnceSwitchedOn) {
     sound->TurnOn();
     EXPECT_TRUE(sound->Active());
     EXPECT_EQ(s->OnUpdate.Count(), handlers + 1) << "switched on twice, subscribed once";
-    EXPECT_TRUE(source.isPlaying());
     for (float factor : {0.25f, 1.0f, 0.0f}) {
         s->Move->NormalizeSpeed = factor;
         Frames(1);
         EXPECT_FLOAT_EQ(source.volume, factor);
     }
+
+    // Over four seconds at each speed: one squelch per landing (the hop phase wrapping), none
+    // standing still; the hop is slower and longer at full speed.
+    auto hopsOver = [&](float factor) {
+        s->Move->NormalizeSpeed = factor;
+        device->starts.clear();
+        const int before = sound->Hops();
+        int wraps = 0;
+        float last = s->Move->degree;
+        for (int f = 0; f < 240; ++f) {
+            Frames(1);
+            if (s->Move->degree < last) {
+                ++wraps;
+                EXPECT_GT(s->Move->Tile, 0.95f) << "heard at the bottom of the hop";
+            }
+            last = s->Move->degree;
+        }
+        EXPECT_EQ(static_cast<int>(device->Named(kMoveClip).size()), sound->Hops() - before);
+        EXPECT_EQ(sound->Hops() - before, factor >= MoveSound::kQuietSpeed ? wraps : 0) << factor;
+        return sound->Hops() - before;
+    };
+    const int slow = hopsOver(0.25f), fast = hopsOver(1.0f), still = hopsOver(0.0f);
+    EXPECT_EQ(fast, 3) << "270 degrees a second at full speed";
+    EXPECT_EQ(slow, 4) << "a quicker patter when creeping";
+    EXPECT_EQ(still, 0);
+    EXPECT_FALSE(source.loop) << "no fixed beat: the hop is the rhythm";
+
     s->Move->NormalizeSpeed = 0.7f;
     Frames(1);
     sound->TurnOff();
@@ -201,6 +238,115 @@ TEST_F(SlimeSound, TheMovementLoopFollowsTheSpeedFactorOnceSwitchedOn) {
     EXPECT_FLOAT_EQ(source.volume, 0);
     EXPECT_FALSE(source.isPlaying());
     EXPECT_EQ(s->OnUpdate.Count(), handlers);
+}
+
+TEST_F(SlimeSound, BitesClimbInAQuickRunAndSoundByWhatWasEaten) {
+    Slime* s = Build();
+    auto* ate = s->GetAvatarComponent<AteSound>();
+    Frames(1);
+    s->Feed(0.01f, FoodType::Plant);
+    Frames(1);
+    EXPECT_TRUE(device->Named(Zelvo::Sound::kBite).empty()) << "a bot's bites are silent";
+    ate->TurnOn();
+    device->starts.clear();
+    for (int i = 0; i < 5; ++i) {
+        s->Feed(0.01f, FoodType::Plant);
+        Frames(12);  // 0.2 s apart
+    }
+    std::vector<Recorder::Start> bites = device->Named(Zelvo::Sound::kBite);
+    ASSERT_EQ(bites.size(), 5u);
+    for (size_t i = 0; i < bites.size(); ++i)
+        EXPECT_NEAR(bites[i].pitch, std::pow(2.0f, static_cast<float>(i) / 12), 1e-4f) << "a semitone a bite";
+    Frames(60);  // the run breaks
+    s->Feed(0.01f, FoodType::Plant);
+    Frames(1);
+    EXPECT_FLOAT_EQ(device->Named(Zelvo::Sound::kBite).back().pitch, 1.0f);
+    EXPECT_EQ(ate->Run(), 0);
+
+    const std::pair<FoodType, const char*> kinds[] = {{FoodType::Slime, Zelvo::Sound::kEatSlime},
+                                                      {FoodType::Car, Zelvo::Sound::kEatCar},
+                                                      {FoodType::Building, Zelvo::Sound::kEatBuilding},
+                                                      {FoodType::Human, Zelvo::Sound::kBite}};
+    for (const auto& [kind, clip] : kinds) {
+        device->starts.clear();
+        s->Feed(0.01f, kind);
+        Frames(1);
+        EXPECT_EQ(device->Named(clip).size(), 1u) << FoodTypeName(kind);
+    }
+    device->starts.clear();
+    s->Feed(0.01f, FoodType::none);
+    Frames(1);
+    EXPECT_TRUE(device->starts.empty()) << "points from no food make no bite";
+}
+
+TEST_F(SlimeSound, TheLevelUpPopRisesWithTheLevel) {
+    Slime* s = Build();
+    s->GetAvatarComponent<AteSound>()->TurnOn();
+    Frames(1);
+    std::vector<float> pitches;
+    for (int level = 2; level <= 3; ++level) {
+        device->starts.clear();
+        s->Feed(10, FoodType::none);
+        Frames(1);
+        ASSERT_EQ(s->Level, level);
+        std::vector<Recorder::Start> pops = device->Named(kLevelUpClip);
+        ASSERT_EQ(pops.size(), 1u) << "one pop at level " << level;
+        pitches.push_back(pops[0].pitch);
+    }
+    EXPECT_GT(pitches[1], pitches[0]);
+    EXPECT_FLOAT_EQ(AteSound::LevelPitch(1), 1.0f);
+    EXPECT_LE(AteSound::LevelPitch(100), 1.8f) << "never shrill";
+}
+
+// Offer windows pause the player (disabled, time scale 0); death and the end of the round stop
+// it for good or for a while: the loops fall silent and come back on the next Enable.
+TEST_F(SlimeSound, LoopsFallSilentOnPauseDeathAndTheEndAndSoundAgainOnEnable) {
+    Slime* s = Build();
+    auto* ate = s->GetAvatarComponent<AteSound>();
+    auto* move = s->GetAvatarComponent<MoveSound>();
+    Speaker* speaker = s->GetAvatarComponent<Speaker>();
+    ate->TurnOn();
+    move->TurnOn();
+    s->Feed(0.01f, FoodType::Plant);
+    Frames(1);
+    ears->transform().SetPosition(speaker->transform().position());
+    Frames(1);
+    auto heard = [&] { return ate->audioSource->effectiveGain() > 0; };
+    ASSERT_TRUE(heard());
+
+    struct Case {
+        const char* what;
+        std::function<void()> stop, resume;
+    };
+    const Case cases[] = {
+        {"an offer window's pause",
+         [&] {
+             s->Disable();
+             engine::Time::SetTimeScale(0);
+         },
+         [&] {
+             s->Enable();
+             engine::Time::SetTimeScale(1);
+         }},
+        {"death", [&] { s->Die(); }, [&] { s->Resurrect(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.stop();
+        Frames(2);
+        EXPECT_FALSE(speaker->LoopsAudible());
+        EXPECT_FLOAT_EQ(ate->audioSource->effectiveGain(), 0.0f);
+        EXPECT_FLOAT_EQ(move->audioSource->effectiveGain(), 0.0f);
+        c.resume();
+        s->Feed(0.01f, FoodType::Plant);
+        Frames(2);
+        EXPECT_TRUE(speaker->LoopsAudible());
+        EXPECT_TRUE(heard());
+    }
+    speaker->EndGame();  // what Slime::EndGame tells it at the end of the round
+    Frames(2);
+    EXPECT_FALSE(speaker->LoopsAudible()) << "the end of the round";
+    EXPECT_FLOAT_EQ(ate->audioSource->effectiveGain(), 0.0f);
 }
 
 TEST_F(SlimeSound, DeathsPlayTheSplatsInRotationWhereTheSlimeDied) {

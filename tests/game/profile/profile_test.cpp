@@ -24,7 +24,7 @@ const std::string kFreshStored =
     "\"avatarReceived\":null,\"rated\":false,\"lastRateTime\":\"0001-01-01T00:00:00\",\"rateOfferedNum\":0,"
     "\"gameplayTime\":0.0,\"gameStartTime\":\"0001-01-01T00:00:00\",\"seedForRandom\":\"2024-03-05T12:00:00.5Z\","
     "\"vibration\":true,\"sound\":true,\"startBigger\":false,\"playMode\":1,\"triggers\":\"" +
-    kZeroTriggers + "\"}";
+    kZeroTriggers + "\",\"music\":true}";
 
 void ExpectFresh(const PlayerData& pd) {
     EXPECT_EQ(pd.nickname, "Player");

@@ -1,0 +1,170 @@
+#include "game/sound/SoundBoard.h"
+
+#include <memory>
+#include <string>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Core.h"
+#include "engine/data/ComponentRegistry.h"
+#include "engine/ui/EventSystem.h"
+#include "game/profile/Persistent.h"
+#include "game/services/AdMediation.h"
+#include "game/sound/Cues.h"
+
+namespace Zelvo::Sound {
+
+namespace {
+
+struct CueLevel {
+    std::string_view name;
+    float level;
+};
+
+// The mix: each cue's level against the others (music plays at kMusicLevel under them).
+constexpr CueLevel kLevels[] = {
+    {kClick, 0.55f},        {kClickDisabled, 0.35f}, {kWindowOpen, 0.45f}, {kCoin, 0.5f},
+    {kPurchase, 0.65f},     {kCountdownTick, 0.7f},  {kGo, 0.8f},          {kHalfTime, 0.7f},
+    {kTimeUp, 0.7f},        {kWin, 0.85f},           {kLoss, 0.8f},
+};
+
+}  // namespace
+
+SoundBoard::SoundBoard(engine::Engine& e) : engine(e) {}
+
+SoundBoard::~SoundBoard() {
+    if (SoundBoardHost* h = host.get()) h->board = nullptr;
+}
+
+SoundBoard* SoundBoard::Find(const engine::Engine& e) { return e.GetModule<SoundBoard>(); }
+
+SoundBoard& SoundBoard::Of(engine::Engine& e) {
+    if (SoundBoard* b = Find(e)) return *b;
+    auto board = std::make_shared<SoundBoard>(e);
+    e.AddModule(board.get());
+    e.Own(board);
+    // Before the menu's options apply it, the music follows the saved profile when it is loaded.
+    if (Persistent::Initialized()) board->musicOn = Persistent::PlayerData().music;
+    board->Host();
+    board->PickTrack();
+    return *board;
+}
+
+void SoundBoard::Cue(std::string_view name, float volume, float pitch) {
+    if (engine::Engine* e = engine::Engine::CurrentOrNull()) Of(*e).Play(name, volume, pitch);
+}
+
+float SoundBoard::Level(std::string_view name) {
+    for (const CueLevel& c : kLevels)
+        if (c.name == name) return c.level;
+    return 1;
+}
+
+SoundBoardHost* SoundBoard::Host() {
+    if (SoundBoardHost* h = host.get()) return h;
+    engine::GameObject* object = engine.CreateGameObject("SoundBoard");
+    engine.DontDestroyOnLoad(object);
+    SoundBoardHost* h = object->AddComponent<SoundBoardHost>();
+    h->board = this;
+    auto source = [&](engine::AudioBus bus) {
+        engine::AudioSource* s = object->AddComponent<engine::AudioSource>();
+        s->bus = bus;
+        s->spatialBlend = 0;
+        return s;
+    };
+    h->cues = source(engine::AudioBus::Interface);
+    h->music = source(engine::AudioBus::Music);
+    h->music->loop = true;
+    h->music->volume = kMusicLevel;
+    host = h;
+    engine::EventSystem::For(engine).pressedAny.Add(
+        h, [this](const engine::Selectable& s, bool interactable) { OnPressed(s, interactable); });
+    FollowAds();
+    return h;
+}
+
+void SoundBoard::FollowAds() {
+    if (followedAds.get()) return;
+    auto* ads = engine::FindObjectOfType<Zelvo::AdMediation>();
+    SoundBoardHost* h = host.get();
+    if (!ads || !h) return;
+    followedAds = ads;
+    ads->AdStarted.Add(h, [this] { OnAdStarted(); });
+    ads->AdFinished.Add(h, [this] { OnAdFinished(); });
+}
+
+void SoundBoard::Play(std::string_view name, float volume, float pitch) {
+    SoundBoardHost* h = Host();
+    engine::AudioClipPtr clip = engine::AudioClips::Find(name);
+    if (!clip || !h->cues->enabled()) return;
+    h->cues->PlayOneShot(clip, Level(name) * volume, pitch);
+}
+
+void SoundBoard::OnPressed(const engine::Selectable&, bool interactable) {
+    Play(interactable ? kClick : kClickDisabled);
+}
+
+void SoundBoard::RoundOver(bool won) {
+    roundOver = true;
+    ApplyMusic();
+    Play(won ? kWin : kLoss);
+}
+
+void SoundBoard::SetMusicEnabled(bool on) {
+    musicOn = on;
+    FollowAds();
+    ApplyMusic();
+}
+
+bool SoundBoard::MusicPlaying() const {
+    const SoundBoardHost* h = host.get();
+    return h && h->music->isPlaying();
+}
+
+void SoundBoard::OnSceneLoaded() {
+    roundOver = false;
+    FollowAds();
+    PickTrack();
+}
+
+void SoundBoard::PickTrack() {
+    const std::string& scene = engine.ActiveScene().name;
+    const MusicTrack wanted = scene == "MainMenu"                       ? MusicTrack::Menu
+                              : scene == "NewYork" || scene == "Village" ? MusicTrack::Battle
+                                                                         : MusicTrack::None;
+    if (wanted != track) {
+        track = wanted;
+        if (SoundBoardHost* h = host.get()) h->music->Stop();
+    }
+    ApplyMusic();
+}
+
+void SoundBoard::ApplyMusic() {
+    SoundBoardHost* h = Host();
+    engine::AudioSource& music = *h->music;
+    const bool wanted = musicOn && !adShowing && !roundOver && track != MusicTrack::None;
+    if (!wanted) {
+        music.Stop();
+        return;
+    }
+    engine::AudioClipPtr clip = engine::AudioClips::Find(track == MusicTrack::Menu ? kMenuMusic : kBattleMusic);
+    if (music.isPlaying() && music.clip == clip) return;
+    music.clip = clip;
+    if (clip && music.enabled()) music.Play();
+}
+
+void SoundBoard::OnAdStarted() {
+    adShowing = true;
+    engine::AudioSystem::Of(engine).SetMasterVolume(0);
+    ApplyMusic();
+}
+
+void SoundBoard::OnAdFinished() {
+    adShowing = false;
+    engine::AudioSystem::Of(engine).SetMasterVolume(Persistent::PlayerData().sound ? 1.0f : 0.0f);
+    ApplyMusic();
+}
+
+}  // namespace Zelvo::Sound
