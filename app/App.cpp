@@ -7,6 +7,7 @@
 #include "app/window/WindowRun.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <ctime>
 
@@ -21,6 +22,7 @@
 #include "engine/navigation/NavMesh.h"
 #include "engine/ads/SimulatedAdNetwork.h"
 #include "game/battle/MainMenuScene.h"
+#include "game/profile/Persistent.h"
 #include "game/services/AnalyticsSdk.h"
 #include "game/services/Metrics.h"
 #include "game/avatar/Autopilot.h"
@@ -41,6 +43,38 @@ App::~App() {
     // Flush analytics while logging still works, not during static destruction.
     Zelvo::AnalyticsSdk::Install(nullptr);
     engine::Prefs::SetStore(nullptr);
+    dataDirLock.reset();
+}
+
+namespace {
+volatile std::sig_atomic_t stopSignal = 0;
+extern "C" void OnStopSignal(int signal) { stopSignal = signal; }
+}  // namespace
+
+void InstallStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;  // the second one kills
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
+}
+
+int StopSignal() { return stopSignal; }
+
+int StopSignalStatus(int status) { return status == 0 && stopSignal != 0 ? 128 + stopSignal : status; }
+
+void SaveOnStop() {
+    if (stopSignal == 0) return;
+    engine::Debug::Log(std::string("stopping on signal ") + std::to_string(stopSignal));
+    Persistent::Save();
+}
+
+std::string FinalSaveProblem() {
+    if (!Persistent::LastSaveFailed()) return {};
+    Persistent::Save();  // one more try: space may have come back
+    if (!Persistent::LastSaveFailed()) return {};
+    return "gloopolis: the profile's last save failed, so this run's progress is not kept (" +
+           Persistent::SaveProblem() + ")";
 }
 
 void App::Setup() {
@@ -49,6 +83,7 @@ void App::Setup() {
 
     std::filesystem::path dataDir = options.dataDir.empty() ? engine::DefaultDataDir() : std::filesystem::path(options.dataDir);
     engine::EnsureDataDir(dataDir);
+    dataDirLock = std::make_unique<engine::DataDirLock>(dataDir);
     engine::Prefs::SetStore(engine::OpenSqliteStore(engine::PrefsFile(dataDir)));
     Zelvo::Metrics::SetDataFolder(dataDir);
 
@@ -88,7 +123,7 @@ RunResult App::RunHeadless() {
         options.until.empty() ? StopCondition{StopCondition::Kind::Seconds, 10.0} : StopCondition::Parse(options.until, error);
     auto start = std::chrono::steady_clock::now();
     RunResult r;
-    while (true) {
+    while (StopSignal() == 0) {
         if (until->kind == StopCondition::Kind::Frames && static_cast<double>(e.time.frameCount) >= until->value) break;
         if (until->kind == StopCondition::Kind::Seconds && e.time.unscaledTime + 1e-9 >= until->value) break;
         e.Step(options.dt);
@@ -121,6 +156,10 @@ int RunHeadlessDemo(AppOptions options) {
         std::fprintf(stderr, "gloopolis: %s\n", r.message.c_str());
         return r.status;
     }
+    if (!r.saveProblem.empty()) {
+        std::fprintf(stderr, "%s\n", r.saveProblem.c_str());
+        return 1;
+    }
     for (const auto& b : r.battles) {
         const auto& p = b.at("player");
         std::printf("gloopolis: %s in %s, seed %u: %s (%s), place %d of %zu, level %d, %.0f points, %d kills, %.1f s\n",
@@ -138,6 +177,7 @@ int RunHeadlessDemo(AppOptions options) {
 int Main(int argc, const char* const* argv) {
     AppOptions options;
     if (auto code = ParseOptions(argc, argv, options)) return *code;
+    InstallStopSignals();
     if (!options.replay.empty()) {
         replay::ReplayOptions r;
         r.file = options.replay;
@@ -188,11 +228,18 @@ int Main(int argc, const char* const* argv) {
                 w.height = options.height;
                 w.scene = app.StartScene();
                 WindowResult r = RunWindow(app, w);
+                SaveOnStop();
+                const std::string saveProblem = r.noDisplay ? std::string() : FinalSaveProblem();
                 if (r.status != 0) {
                     std::fprintf(stderr, "gloopolis: %s\n", r.message.c_str());
+                    if (!saveProblem.empty()) std::fprintf(stderr, "%s\n", saveProblem.c_str());
                     return 1;
                 }
-                if (!r.noDisplay) return 0;
+                if (!saveProblem.empty()) {
+                    std::fprintf(stderr, "%s\n", saveProblem.c_str());
+                    return 1;
+                }
+                if (!r.noDisplay) return StopSignalStatus(0);
                 why = r.message;
             }
             if (!options.screenshot.empty()) {
@@ -212,10 +259,15 @@ int Main(int argc, const char* const* argv) {
         app.Setup();
         if (options.stats) return stats::RunCityStats(app);
         RunResult r = app.RunHeadless();
+        SaveOnStop();
         std::printf("gloopolis: scene '%s', seed %u: %llu frames, %.2f simulated seconds in %.3f wall seconds\n",
                     r.scene.c_str(), app.Options().seed, static_cast<unsigned long long>(r.frames), r.simSeconds,
                     r.wallSeconds);
-        return 0;
+        if (std::string problem = FinalSaveProblem(); !problem.empty()) {
+            std::fprintf(stderr, "%s\n", problem.c_str());
+            return 1;
+        }
+        return StopSignalStatus(0);
     } catch (const engine::DataError& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 2;

@@ -7,6 +7,7 @@
 
 #include "app/Options.h"
 #include "engine/core/Engine.h"
+#include "engine/storage/DataPaths.h"
 
 namespace app {
 
@@ -35,7 +36,23 @@ public:
 private:
     AppOptions options;
     std::unique_ptr<engine::Engine> engineInstance;
+    std::unique_ptr<engine::DataDirLock> dataDirLock;
 };
+
+// Once a run is over: when the profile's last save failed, one more try; if that fails too,
+// the line to print (the run then exits 1). Empty when the profile is stored.
+std::string FinalSaveProblem();
+
+// SIGTERM, SIGINT and SIGHUP ask a run to stop at the end of the current frame: it saves the
+// profile, writes the summary it was asked for and exits 128 + the signal's number. A second
+// signal of the same kind ends the process at once.
+void InstallStopSignals();
+// The signal that asked the run to stop; 0 while none has.
+int StopSignal();
+// `status`, or 128 + the stop signal's number when a signal stopped a run that went well.
+int StopSignalStatus(int status);
+// Saves the profile when a signal stopped the run (the round may not have saved it yet).
+void SaveOnStop();
 
 // The whole program: parse, set up, run, report. Returns the exit status.
 int Main(int argc, const char* const* argv);

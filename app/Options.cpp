@@ -2,9 +2,15 @@
 
 #include <CLI/CLI.hpp>
 #include <charconv>
+#include <cctype>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
+#include <functional>
 #include <cstdio>
 #include <filesystem>
+
+#include "engine/storage/DataPaths.h"
 
 namespace app {
 
@@ -50,16 +56,43 @@ std::optional<StopCondition> StopCondition::Parse(const std::string& text, std::
     return c;
 }
 
+namespace {
+
+// The value as the user typed it, cut short: a message never repeats a 300-digit number.
+std::string Shown(const std::string& text) {
+    return text.size() <= 24 ? text : text.substr(0, 20) + "...";
+}
+
+// A number option: the whole text is a finite number within [lo, hi] (and whole when asked).
+// Prints one line naming the option and returns false otherwise.
+bool ReadNumber(const char* option, const std::string& text, double lo, double hi, bool whole, const char* what,
+                double& out) {
+    char* end = nullptr;
+    errno = 0;
+    const double v = text.empty() || std::isspace(static_cast<unsigned char>(text[0])) ? NAN : std::strtod(text.c_str(), &end);
+    const bool ok = !text.empty() && end == text.c_str() + text.size() && std::isfinite(v) && v >= lo && v <= hi &&
+                    (!whole || std::floor(v) == v);
+    if (!ok) {
+        std::fprintf(stderr, "gloopolis: %s takes %s from %.10g to %.10g, not '%s'\n", option, what, lo, hi,
+                     Shown(text).c_str());
+        return false;
+    }
+    out = v;
+    return true;
+}
+
+}  // namespace
+
 std::optional<int> ParseOptions(int argc, const char* const* argv, AppOptions& o) {
     CLI::App cli{"Gloopolis: eat the city, grow, and be the biggest slime in town."};
     cli.add_flag("--headless", o.headless, "run without a window, sound or real clock (tests, benchmarks, soak runs)");
     cli.add_option("--data-dir", o.dataDir, "folder for the saved profile (default: $XDG_DATA_HOME/gloopolis)");
     cli.add_option("--data", o.dataRoot, "folder of the game's data files (default: the installed data)")
         ->check(CLI::ExistingDirectory);
-    cli.add_option("--seed", o.seed, "seed for all game randomness (default: from the clock)");
+    std::string seedText, dtText, memoryText, stopText, frameCapText, framesText, widthText, heightText;
+    cli.add_option("--seed", seedText, "seed for all game randomness (default: from the clock)");
     cli.add_option("--scene", o.scene, "scene to start in: a build-list name or a scene file path");
-    cli.add_option("--dt", o.dt, "headless frame time in seconds (default 1/60)")
-        ->check(CLI::Range(1e-4, 1.0));
+    cli.add_option("--dt", dtText, "headless frame time in seconds, 0.0001 to 1 (default 1/60)");
     cli.add_option("--until", o.until, "when a headless run stops: frames:N, seconds:S, battles:N (the menu loop) or battle-end");
     cli.add_option("--mode", o.mode, "play one headless battle of this mode: classic, eatall or deathmatch")
         ->check(CLI::IsMember({"classic", "eatall", "deathmatch"}));
@@ -67,8 +100,7 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, AppOptions& o
         ->check(CLI::IsMember({"accept", "refuse"}));
     cli.add_option("--summary", o.summary, "write the battle's JSON summary to FILE (- for standard output)");
     cli.add_flag("--quiet", o.quiet, "print only the result");
-    cli.add_option("--memory-mb", o.memoryMb, "act as if the device had this much memory (MB)")
-        ->check(CLI::PositiveNumber);
+    cli.add_option("--memory-mb", memoryText, "act as if the device had this much memory (MB)");
     auto* offline = cli.add_flag("--offline", o.offline, "act as if there were no internet connection");
     auto* online = cli.add_flag("--online", o.online, "act as if there were an internet connection");
     offline->excludes(online);
@@ -78,19 +110,18 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, AppOptions& o
     cli.add_option("--record", o.record, "a headless battle also writes its replay (seed, options, input) to FILE");
     cli.add_option("--replay", o.replay, "play the replay FILE back headless and check its summary")
         ->check(CLI::ExistingFile);
-    cli.add_option("--stop-after", o.stopAfter, "a headless battle stops after this many simulated seconds")
-        ->check(CLI::PositiveNumber);
+    cli.add_option("--stop-after", stopText, "a headless battle stops after this many simulated seconds");
     cli.add_flag("--stats", o.stats,
                  "headless: run the battle city's traffic with nothing eating, print food and traffic figures");
     auto* win = cli.add_option_group("window mode");
     win->add_flag("--gles", o.gles, "use an OpenGL ES 3.0 context");
     win->add_flag("--fullscreen", o.fullscreen, "start in full screen (F11 toggles)");
     win->add_flag("--no-vsync", o.noVsync, "do not wait for the display's refresh");
-    win->add_option("--frame-cap", o.frameCap, "at most this many frames per second")->check(CLI::NonNegativeNumber);
+    win->add_option("--frame-cap", frameCapText, "at most this many frames per second (0: no cap)");
     win->add_option("--screenshot", o.screenshot, "write a PNG of the last frame to FILE, then exit");
-    win->add_option("--frames", o.frames, "run this many frames, then exit");
-    win->add_option("--width", o.width, "window width")->check(CLI::Range(64, 16384));
-    win->add_option("--height", o.height, "window height")->check(CLI::Range(64, 16384));
+    win->add_option("--frames", framesText, "run this many frames, then exit");
+    win->add_option("--width", widthText, "window width, 64 to 16384");
+    win->add_option("--height", heightText, "window height, 64 to 16384");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -100,6 +131,42 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, AppOptions& o
         return 2;
     }
     o.seedGiven = cli.count("--seed") > 0;
+    // Texts that name something cannot be empty: an empty folder would mean the default one.
+    const std::pair<const char*, const std::string*> texts[] = {
+        {"--data-dir", &o.dataDir}, {"--scene", &o.scene},   {"--until", &o.until},          {"--summary", &o.summary},
+        {"--record", &o.record},    {"--replay", &o.replay}, {"--screenshot", &o.screenshot}};
+    for (const auto& [name, value] : texts) {
+        if (cli.count(name) > 0 && value->empty()) {
+            std::fprintf(stderr, "gloopolis: %s needs a value, not an empty text\n", name);
+            return 2;
+        }
+    }
+    // Numbers: finite, in range, whole where they count something.
+    struct NumberOption {
+        const char* name;
+        const std::string& text;
+        double lo, hi;
+        bool whole;
+        const char* what;
+        std::function<void(double)> set;
+    };
+    const NumberOption numbers[] = {
+        {"--seed", seedText, 0, 4294967295.0, true, "a whole number", [&](double v) { o.seed = static_cast<uint32_t>(v); }},
+        {"--dt", dtText, 1e-4, 1.0, false, "a number of seconds", [&](double v) { o.dt = v; }},
+        {"--memory-mb", memoryText, 1, 1 << 24, true, "a whole number of MB", [&](double v) { o.memoryMb = static_cast<int>(v); }},
+        {"--stop-after", stopText, 1e-3, 1e6, false, "a number of seconds", [&](double v) { o.stopAfter = v; }},
+        {"--frame-cap", frameCapText, 0, 10000, true, "a whole number of frames per second",
+         [&](double v) { o.frameCap = static_cast<int>(v); }},
+        {"--frames", framesText, 1, 1e12, true, "a whole number of frames", [&](double v) { o.frames = static_cast<uint64_t>(v); }},
+        {"--width", widthText, 64, 16384, true, "a whole number of pixels", [&](double v) { o.width = static_cast<int>(v); }},
+        {"--height", heightText, 64, 16384, true, "a whole number of pixels", [&](double v) { o.height = static_cast<int>(v); }},
+    };
+    for (const NumberOption& n : numbers) {
+        if (cli.count(n.name) == 0) continue;
+        double v = 0;
+        if (!ReadNumber(n.name, n.text, n.lo, n.hi, n.whole, n.what, v)) return 2;
+        n.set(v);
+    }
     // Data files are opened relative to the data root, so a relative root must not stay relative.
     if (!o.dataRoot.empty()) {
         std::error_code ec;
@@ -127,6 +194,23 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, AppOptions& o
         return 2;
     }
     if (o.stats) o.headless = true;
+    // What the run writes never goes over the profile store's own files.
+    const std::pair<const char*, const std::string*> outputs[] = {
+        {"--summary", &o.summary}, {"--record", &o.record}, {"--screenshot", &o.screenshot}};
+    for (const auto& [name, value] : outputs) {
+        if (value->empty() || *value == "-") continue;
+        std::filesystem::path dataDir;
+        try {
+            dataDir = o.dataDir.empty() ? engine::DefaultDataDir() : std::filesystem::path(o.dataDir);
+        } catch (const std::exception&) {
+            break;  // no data folder at all: the set-up reports that
+        }
+        if (engine::IsStoreFile(dataDir, *value)) {
+            std::fprintf(stderr, "gloopolis: %s '%s' would write over the profile store; give another file\n", name,
+                         value->c_str());
+            return 2;
+        }
+    }
     if (o.until == "battle-end" && o.mode.empty()) {
         std::fprintf(stderr, "gloopolis: --until battle-end needs a battle: give --mode\n");
         return 2;

@@ -1,6 +1,8 @@
 #include "app/battle/BattleRunner.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -216,19 +218,31 @@ std::string OneLine(std::string text) {
 }
 
 void WriteSummary(const std::string& where, const nlohmann::ordered_json& summary) {
-    const std::string text = summary.dump(2) + "\n";
-    if (where == "-") {
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        std::fflush(stdout);
-        return;
-    }
-    std::ofstream out(where, std::ios::binary | std::ios::trunc);
-    if (!out) throw std::runtime_error("cannot write the summary to '" + where + "'");
-    out << text;
-    if (!out.flush()) throw std::runtime_error("cannot write the summary to '" + where + "'");
+    WriteSummaryText(where, summary.dump(2) + "\n");
 }
 
 }  // namespace
+
+void WriteSummaryText(const std::string& where, const std::string& text) {
+    if (where == "-") {
+        errno = 0;
+        const bool ok = std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0 &&
+                        !std::ferror(stdout);
+        if (!ok)
+            throw std::runtime_error(std::string("cannot write the summary to standard output: ") +
+                                     (errno ? std::strerror(errno) : "write error"));
+        return;
+    }
+    std::FILE* out = std::fopen(where.c_str(), "wb");
+    if (!out) throw std::runtime_error("cannot write the summary to '" + where + "': " + std::strerror(errno));
+    errno = 0;
+    bool ok = std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0;
+    const int error = errno;
+    ok = std::fclose(out) == 0 && ok;
+    if (!ok)
+        throw std::runtime_error("cannot write the summary to '" + where + "': " +
+                                 (error ? std::strerror(error) : std::strerror(errno)));
+}
 
 nlohmann::ordered_json BattleSummary(GameMode mode, const EntryPointGame& entry, const std::string& scene,
                                      uint32_t seed) {
@@ -354,12 +368,25 @@ int RunHeadlessBattle(const BattleRunOptions& o) {
 
         GameRound* round = nullptr;
         bool stopped = false;
+        int signal = 0;
         while (true) {
             e.Step(o.dt);
             if (!round)
                 if (auto* entry = engine::FindObjectOfType<EntryPointGame>()) round = entry->round;
             if (o.onFrame) o.onFrame(e, round);
             if (round && round->IsEnded()) break;
+            if ((signal = StopSignal()) != 0) {
+                SaveOnStop();
+                if (!round) {
+                    if (std::string problem = FinalSaveProblem(); !problem.empty()) {
+                        std::fprintf(stderr, "%s\n", problem.c_str());
+                        return 1;
+                    }
+                    return StopSignalStatus(0);
+                }
+                stopped = true;
+                break;
+            }
             if (round && o.stopAfterSeconds > 0 && e.time.unscaledTime - sim0 >= o.stopAfterSeconds) {
                 stopped = true;
                 break;
@@ -375,6 +402,7 @@ int RunHeadlessBattle(const BattleRunOptions& o) {
         auto* entry = engine::FindObjectOfType<EntryPointGame>();
         nlohmann::ordered_json summary = BattleSummary(mode, *entry, e.ActiveScene().name, seed);
         if (stopped) summary["stopped"] = true;
+        if (signal) summary["signal"] = signal;
         summary["frames"] = e.time.frameCount - frame0;
         summary["simSeconds"] = e.time.unscaledTime - sim0;
         summary["wallSeconds"] = wallSeconds;
@@ -384,7 +412,11 @@ int RunHeadlessBattle(const BattleRunOptions& o) {
         summary["offers"] = std::move(answers);
         if (o.onSummary) o.onSummary(summary.dump(2));
         WriteSummary(o.summary, summary);
-        return 0;
+        if (std::string problem = FinalSaveProblem(); !problem.empty()) {
+            std::fprintf(stderr, "%s\n", problem.c_str());
+            return 1;
+        }
+        return StopSignalStatus(0);
     } catch (const engine::DataError& ex) {
         std::fprintf(stderr, "%s\n", OneLine(ex.what()).c_str());
         return 2;

@@ -90,6 +90,10 @@ public:
 std::shared_ptr<BattleOffers> MakeBattleOffers(engine::Engine& e, bool accept,
                                                std::shared_ptr<Zelvo::Avatar::Autopilot> pilot);
 
+// Writes a summary's text to a file or, for "-", to standard output; throws std::runtime_error
+// naming the place and the reason when not all of it was written (a full disk or stdout).
+void WriteSummaryText(const std::string& where, const std::string& text);
+
 // Plays the battle; returns the exit status: 0 when the round ran to its end and the summary was
 // written, 2 for bad options, 1 for any other failure (printed as one line on standard error).
 int RunHeadlessBattle(const BattleRunOptions& options);

@@ -47,15 +47,7 @@ nlohmann::ordered_json ProfileJson(const PlayerData& p) {
     return j;
 }
 
-void WriteText(const std::string& where, const std::string& text) {
-    if (where == "-") {
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        std::fflush(stdout);
-        return;
-    }
-    std::ofstream out(where, std::ios::binary | std::ios::trunc);
-    if (!out || !(out << text) || !out.flush()) throw std::runtime_error("cannot write the summary to '" + where + "'");
-}
+void WriteText(const std::string& where, const std::string& text) { WriteSummaryText(where, text); }
 
 GameSettings::GameMode PlayedMode() { return Persistent::PlayerData().GetPlayMode(); }
 
@@ -160,6 +152,11 @@ MenuLoopResult RunMenuLoop(const AppOptions& options) {
         auto wall0 = std::chrono::steady_clock::now();
         while (true) {
             e.Step(dt);
+            if (StopSignal() != 0) {
+                result.stopped = true;
+                SaveOnStop();
+                break;
+            }
             if (loaded) {
                 loaded = false;
                 sceneStart = e.time.unscaledTime;
@@ -226,6 +223,7 @@ MenuLoopResult RunMenuLoop(const AppOptions& options) {
                                          std::to_string(static_cast<int>(kBattleLimitSeconds)) + " s");
         }
         e.inputFeeder = nullptr;
+        result.saveProblem = FinalSaveProblem();
     } catch (const engine::DataError& ex) {
         result.status = 2;
         result.message = ex.what();
@@ -254,7 +252,11 @@ std::optional<int> MaybeRunMenuLoop(const AppOptions& options) {
         std::fprintf(stderr, "gloopolis: %s\n", ex.what());
         return 1;
     }
-    return 0;
+    if (!r.saveProblem.empty()) {
+        std::fprintf(stderr, "%s\n", r.saveProblem.c_str());
+        return 1;
+    }
+    return StopSignalStatus(0);
 }
 
 }  // namespace app::menu

@@ -30,6 +30,9 @@ struct MenuLoopResult {
     std::string message;
     nlohmann::ordered_json battles = nlohmann::ordered_json::array();
     std::vector<LoadRecord> loads;
+    // Set when the profile's last save failed: the battles are still written, the run exits 1.
+    std::string saveProblem;
+    bool stopped = false;     // a stop signal ended the run early (the battles so far are kept)
 };
 
 // Whether these options ask for the menu loop (headless, and --until battles:N or the menu scene

@@ -150,6 +150,7 @@ WindowResult RunWindow(App& app, const WindowOptions& options) {
         }
         window.SwapBuffers();
         if (target > 0 && result.frames >= target) break;
+        if (StopSignal() != 0) break;  // the frame is done: the caller saves and exits
         if (frameBudget.count() > 0)
             std::this_thread::sleep_until(frameStart + std::chrono::duration_cast<Clock::duration>(frameBudget));
     }

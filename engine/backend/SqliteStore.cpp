@@ -74,6 +74,7 @@ public:
         const int bound = sqlite3_bind_text64(setStmt, 2, value.data(), value.size(), SQLITE_STATIC, SQLITE_UTF8);
         if (bound != SQLITE_OK) {
             LogFailure("cannot write key '" + key + "'", bound);
+            lastWriteError = Reason(bound);
             Reset(setStmt);
             lastWriteOk = false;
             return;
@@ -89,6 +90,7 @@ public:
     void DeleteAll() override { RunWrite(deleteAllStmt, "cannot delete all keys"); }
 
     bool LastWriteOk() const override { return lastWriteOk; }
+    std::string LastWriteError() const override { return lastWriteOk ? std::string() : lastWriteError; }
 
 private:
     [[noreturn]] void Fail(const std::string& what) const {
@@ -203,7 +205,10 @@ private:
     void RunWrite(sqlite3_stmt* stmt, const std::string& what) {
         const int rc = sqlite3_step(stmt);
         lastWriteOk = rc == SQLITE_DONE;
-        if (!lastWriteOk) LogFailure(what, rc);
+        if (!lastWriteOk) {
+            lastWriteError = Reason(rc);
+            LogFailure(what, rc);
+        }
         Reset(stmt);
         // Some errors (disk full, I/O) can leave a transaction open; never let it swallow later writes.
         if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -221,6 +226,7 @@ private:
     sqlite3_stmt* deleteStmt = nullptr;
     sqlite3_stmt* deleteAllStmt = nullptr;
     bool lastWriteOk = true;
+    std::string lastWriteError;
 };
 
 }  // namespace

@@ -79,6 +79,13 @@ std::optional<std::string> Resources::LoadText(std::string_view resourcePath) {
         std::filesystem::path file = Root() / (std::string(resourcePath) + extension);
         std::error_code ec;
         if (!std::filesystem::is_regular_file(file, ec)) continue;
+        // Texts are small; a file past the limit is refused rather than read into memory.
+        constexpr uintmax_t kMaxBytes = uintmax_t{16} << 20;
+        if (const uintmax_t size = std::filesystem::file_size(file, ec); ec || size > kMaxBytes) {
+            Debug::LogError("Resources: cannot read '" + file.string() + "': " +
+                            (ec ? ec.message() : "larger than the 16 MB a data file may hold"));
+            return std::nullopt;
+        }
         std::ifstream in(file, std::ios::binary);
         std::string text;
         if (in) text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -1,5 +1,6 @@
 #include "engine/data/SceneLoader.h"
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -27,6 +28,38 @@ struct BuildState {
     std::string basePath;        // copies of scene data: paths under it map into the copy
     std::vector<Fixup> fixups;
     std::vector<GameObject*> built;
+};
+
+// The template files being built, outermost first: a template that (through others) names
+// itself would otherwise recurse until the stack runs out.
+std::vector<std::string>& TemplateChain() {
+    static std::vector<std::string> chain;
+    return chain;
+}
+constexpr size_t kMaxTemplateDepth = 32;
+
+class TemplateEntry {
+public:
+    TemplateEntry(const std::string& file, const ReadContext* at) {
+        auto& chain = TemplateChain();
+        if (auto it = std::find(chain.begin(), chain.end(), file); it != chain.end()) {
+            std::string cycle;
+            for (auto i = it; i != chain.end(); ++i) cycle += *i + " -> ";
+            cycle += file;
+            const std::string message = "template cycle: " + cycle;
+            if (at) at->Fail(message);
+            throw DataError(file, "/template", message);
+        }
+        if (chain.size() >= kMaxTemplateDepth) {
+            const std::string message = "templates nest deeper than " + std::to_string(kMaxTemplateDepth) + " levels";
+            if (at) at->Fail(message);
+            throw DataError(file, "/template", message);
+        }
+        chain.push_back(file);
+    }
+    ~TemplateEntry() { TemplateChain().pop_back(); }
+    TemplateEntry(const TemplateEntry&) = delete;
+    TemplateEntry& operator=(const TemplateEntry&) = delete;
 };
 
 std::map<std::string, std::shared_ptr<const Json>>& Cache() {
@@ -142,10 +175,12 @@ GameObject* BuildObject(BuildState& st, const Json& node, const ReadContext& ctx
         std::string tfile;
         std::shared_ptr<const Json> doc;
         try {
-            doc = DataLoader::LoadDocument(t->get<std::string>(), &tfile);
+            doc = DataLoader::LoadDocument(DataLoader::ResolveReference(t->get<std::string>()).string(), &tfile);
         } catch (const DataError& e) {
             ctx.At("template").Fail(e.what());
         }
+        const ReadContext templateAt = ctx.At("template");
+        TemplateEntry entry(tfile, &templateAt);
         BuildState inner;
         inner.engine = st.engine;
         inner.document = doc;
@@ -229,11 +264,74 @@ void Abandon(Engine& engine, BuildState& st) {
 
 }  // namespace
 
+namespace {
+std::vector<std::filesystem::path>& AllowedFiles() {
+    static std::vector<std::filesystem::path> files;
+    return files;
+}
+
+bool Inside(const std::filesystem::path& file, const std::filesystem::path& folder) {
+    const std::filesystem::path f = file.lexically_normal(), d = folder.lexically_normal();
+    auto fi = f.begin();
+    for (auto di = d.begin(); di != d.end(); ++di, ++fi) {
+        if (di->empty() && std::next(di) == d.end()) break;  // a trailing separator
+        if (fi == f.end() || *fi != *di) return false;
+    }
+    return true;
+}
+
+// The whole text of a data file: a regular file (a device, a FIFO or a folder is refused, even
+// behind a symbolic link) no larger than the limit.
+std::string ReadDataFile(const std::filesystem::path& file, const std::string& key) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(file, ec);
+    if (ec && ec != std::errc::no_such_file_or_directory)
+        throw DataError(key, "", "cannot open the file: " + ec.message());
+    if (!std::filesystem::exists(status)) throw DataError(key, "", "cannot open the file");
+    if (!std::filesystem::is_regular_file(status)) throw DataError(key, "", "not a regular file");
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw DataError(key, "", "cannot open the file");
+    std::string text;
+    char buffer[65536];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        text.append(buffer, static_cast<size_t>(in.gcount()));
+        if (text.size() > DataLoader::kMaxFileBytes)
+            throw DataError(key, "", "larger than the " + std::to_string(DataLoader::kMaxFileBytes >> 20) +
+                                         " MB a data file may hold");
+    }
+    if (in.bad()) throw DataError(key, "", "cannot read the file");
+    return text;
+}
+}  // namespace
+
+void DataLoader::AllowFile(const std::filesystem::path& file) {
+    std::error_code ec;
+    AllowedFiles().push_back(std::filesystem::absolute(file, ec).lexically_normal());
+}
+
 std::filesystem::path DataLoader::ResolveFile(const std::string& resource) {
     std::filesystem::path p(resource);
     if (p.is_absolute() || resource.rfind("./", 0) == 0 || resource.rfind("../", 0) == 0) {
         return p;
     }
+    std::filesystem::path full = Resources::Root() / p;
+    if (!full.has_extension()) full += ".json";
+    return full;
+}
+
+std::filesystem::path DataLoader::ResolveReference(const std::string& resource) {
+    const std::filesystem::path p(resource);
+    if (resource.empty()) throw DataError(resource, "", "an empty file reference");
+    if (p.is_absolute()) {
+        // Absolute only for a file inside the data folder or one the command line named.
+        const std::filesystem::path normal = p.lexically_normal();
+        for (const auto& allowed : AllowedFiles())
+            if (allowed == normal) return normal;
+        if (Inside(normal, Resources::Root())) return normal;
+        throw DataError(resource, "", "refers to a file outside the data folder");
+    }
+    for (const auto& part : p)
+        if (part == "..") throw DataError(resource, "", "'..' leaves the data folder");
     std::filesystem::path full = Resources::Root() / p;
     if (!full.has_extension()) full += ".json";
     return full;
@@ -245,13 +343,10 @@ std::shared_ptr<const Json> DataLoader::LoadDocument(const std::string& resource
     if (fileOut) *fileOut = key;
     auto& cache = Cache();
     if (auto it = cache.find(key); it != cache.end()) return it->second;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw DataError(key, "", "cannot open the file");
-    std::stringstream buffer;
-    buffer << in.rdbuf();
+    const std::string text = ReadDataFile(file, key);
     auto doc = std::make_shared<Json>();
     try {
-        *doc = Json::parse(buffer.str());
+        *doc = Json::parse(text);
     } catch (const Json::exception& e) {
         std::string msg = e.what();
         if (auto pos = msg.find("parse error"); pos != std::string::npos) msg = msg.substr(pos);
@@ -307,6 +402,7 @@ GameObject* DataLoader::BuildTemplate(Engine& engine, const std::string& resourc
     st.engine = &engine;
     st.document = LoadDocument(resource, &st.file);
     st.relative = true;
+    TemplateEntry entry(st.file, nullptr);
     GameObject* o = nullptr;
     try {
         o = BuildObject(st, *st.document, ReadContext{st.file, "", nullptr}, parent);
@@ -351,11 +447,17 @@ void DataLoader::InstallSceneResolver(Engine& engine) {
         std::filesystem::path file;
         if (nameOrPath.size() > 5 && nameOrPath.ends_with(".json")) {
             // A scene file named on the command line is relative to the working folder.
-            file = std::filesystem::absolute(nameOrPath);
+            file = std::filesystem::absolute(nameOrPath).lexically_normal();
+            if (!std::filesystem::exists(file)) throw DataError(file.string(), "", "no such scene file");
+            DataLoader::AllowFile(file);
         } else {
+            for (const auto& part : std::filesystem::path(nameOrPath))
+                if (part == ".." || nameOrPath.empty() || nameOrPath.front() == '/')
+                    throw DataError(nameOrPath, "", "not a scene name");
             file = Resources::Root() / "scenes" / (nameOrPath + ".json");
+            if (!std::filesystem::exists(file))
+                throw DataError(file.lexically_normal().string(), "", "no scene '" + nameOrPath + "' in the data folder");
         }
-        if (!std::filesystem::exists(file)) return nullptr;
         scene.path = file.string();
         return [file](Engine& e, Scene& s) { DataLoader::BuildScene(e, file, s); };
     };
@@ -364,7 +466,7 @@ void DataLoader::InstallSceneResolver(Engine& engine) {
 Template::Template(std::string r) : resource(std::move(r)) {}
 
 GameObject* Template::Instantiate(Transform* parent) const {
-    return DataLoader::BuildTemplate(Engine::Current(), resource, parent, true);
+    return DataLoader::BuildTemplate(Engine::Current(), DataLoader::ResolveReference(resource).string(), parent, true);
 }
 
 GameObject* Instantiate(const GameObject& original, Transform* parent) {

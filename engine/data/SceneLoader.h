@@ -34,7 +34,16 @@ class DataLoader {
 public:
     // Reads and caches a JSON document by data-relative path ("templates/car" or "scenes/Demo.json").
     static std::shared_ptr<const Json> LoadDocument(const std::string& resource, std::string* fileOut = nullptr);
+    // A path the code names: data-relative, or absolute / "./" / "../" as it stands.
     static std::filesystem::path ResolveFile(const std::string& resource);
+    // A path the data names (a template reference): it resolves inside the data folder only, a
+    // relative path with no "..", or an absolute one under the folder or named by AllowFile.
+    // Anything else is a DataError naming the reference.
+    static std::filesystem::path ResolveReference(const std::string& resource);
+    // Lets an absolute path outside the data folder be read (a scene file the command line named).
+    static void AllowFile(const std::filesystem::path& file);
+    // Data files are regular files no larger than this.
+    static constexpr size_t kMaxFileBytes = size_t{16} << 20;
     static void ClearCache();
 
     // Builds a whole scene file into the engine (objects first, then references, then Awake).

@@ -33,8 +33,20 @@ std::vector<std::string> ValidateDataTree(const std::filesystem::path& root) {
     std::vector<std::filesystem::path> files;
     std::error_code ec;
     for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-        if (it->is_regular_file() && it->path().extension() == ".json") files.push_back(it->path());
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        if (it->path().extension() != ".json") continue;
+        // Every .json must be a readable regular file: a symbolic link loop, a dangling link, a
+        // device or a FIFO is reported (the game would fail on it), never followed for ever.
+        std::error_code statError;
+        const auto status = std::filesystem::status(it->path(), statError);
+        if (statError) {
+            errors.push_back(it->path().string() + ": /: cannot open the file: " + statError.message());
+        } else if (std::filesystem::is_regular_file(status)) {
+            files.push_back(it->path());
+        } else if (!std::filesystem::is_directory(status)) {
+            errors.push_back(it->path().string() + ": /: not a regular file");
+        }
+    }
     if (ec) errors.push_back(root.string() + ": /: cannot read the data folder: " + ec.message());
     std::sort(files.begin(), files.end());
 

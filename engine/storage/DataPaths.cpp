@@ -1,9 +1,13 @@
 #include "engine/storage/DataPaths.h"
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -46,5 +50,45 @@ void EnsureDataDir(const std::filesystem::path& dir) {
 }
 
 std::filesystem::path PrefsFile(const std::filesystem::path& dataDir) { return dataDir / "prefs.sqlite3"; }
+
+namespace {
+std::filesystem::path LockFile(const std::filesystem::path& dataDir) { return dataDir / "prefs.sqlite3.lock"; }
+
+// The absolute, normalised form with symbolic links resolved as far as the path exists.
+std::filesystem::path Canonical(const std::filesystem::path& p) {
+    std::error_code ec;
+    std::filesystem::path c = std::filesystem::weakly_canonical(p, ec);
+    if (ec) c = std::filesystem::absolute(p, ec).lexically_normal();
+    return c;
+}
+}  // namespace
+
+bool IsStoreFile(const std::filesystem::path& dataDir, const std::filesystem::path& file) {
+    const std::filesystem::path target = Canonical(file);
+    const std::string db = Canonical(PrefsFile(dataDir)).string();
+    for (const char* suffix : {"", "-wal", "-shm", "-journal", ".lock"})
+        if (target.string() == db + suffix) return true;
+    return false;
+}
+
+DataDirLock::DataDirLock(const std::filesystem::path& dataDir) {
+    const std::filesystem::path file = LockFile(dataDir);
+    fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0)
+        throw std::runtime_error("cannot lock the data folder '" + dataDir.string() + "': " + std::strerror(errno));
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);
+        fd = -1;
+        if (error == EWOULDBLOCK)
+            throw std::runtime_error("the data folder '" + dataDir.string() +
+                                     "' is in use by another running gloopolis; close it or give another --data-dir");
+        throw std::runtime_error("cannot lock the data folder '" + dataDir.string() + "': " + std::strerror(error));
+    }
+}
+
+DataDirLock::~DataDirLock() {
+    if (fd >= 0) ::close(fd);
+}
 
 }  // namespace engine

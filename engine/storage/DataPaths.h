@@ -16,4 +16,23 @@ void EnsureDataDir(const std::filesystem::path& dir);
 // The key-value store's database file inside a data folder.
 std::filesystem::path PrefsFile(const std::filesystem::path& dataDir);
 
+// True when `file` is (or would be) one of the store's own files in `dataDir`: the database, its
+// log, journal or shared memory, or the folder's lock. Nothing else may write over those.
+bool IsStoreFile(const std::filesystem::path& dataDir, const std::filesystem::path& file);
+
+// Holds a data folder for one running game: a second game on the same folder would save over
+// the first one's progress. The lock goes with the process (a killed game leaves none behind).
+class DataDirLock {
+public:
+    // Throws std::runtime_error with one line when another process holds the folder or the
+    // lock file cannot be made.
+    explicit DataDirLock(const std::filesystem::path& dataDir);
+    ~DataDirLock();
+    DataDirLock(const DataDirLock&) = delete;
+    DataDirLock& operator=(const DataDirLock&) = delete;
+
+private:
+    int fd = -1;
+};
+
 }  // namespace engine

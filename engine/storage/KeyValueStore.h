@@ -22,6 +22,8 @@ public:
     // False when the most recent SetString/DeleteKey/DeleteAll did not reach the store (the
     // reason was logged as an error). Stores that cannot fail keep the default.
     virtual bool LastWriteOk() const { return true; }
+    // Why the most recent write failed (the store's own words); empty after a write that worked.
+    virtual std::string LastWriteError() const { return {}; }
 };
 
 // Keeps everything in memory; nothing survives the process. For tests and as a fallback.
@@ -57,6 +59,7 @@ public:
     static void DeleteKey(const std::string& key) { Store().DeleteKey(key); }
     static void DeleteAll() { Store().DeleteAll(); }
     static bool LastWriteOk() { return Store().LastWriteOk(); }
+    static std::string LastWriteError() { return Store().LastWriteError(); }
 };
 
 }  // namespace engine

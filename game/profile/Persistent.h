@@ -2,6 +2,7 @@
 // Owner of the one profile record: created or loaded on first access, shared by reference with
 // every caller in every scene, and written back whole under one key of the key-value store.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "game/profile/PlayerData.h"
@@ -20,6 +21,12 @@ public:
     static void Save();
 
     static bool Initialized() { return initialized; }
+    // True when the most recent save did not reach the store (or was held back: an unreadable
+    // stored profile that could not be kept aside is never overwritten). The next save retries;
+    // the runs exit 1 when a run ends this way.
+    static bool LastSaveFailed() { return lastSaveFailed; }
+    // The saving problem of this run in one line (empty when every save so far worked).
+    static const std::string& SaveProblem() { return saveProblem; }
     // Drops the record so that the next access starts over (tests and tools; the game never
     // reloads the profile).
     static void Reset();
@@ -30,8 +37,16 @@ private:
     static ::PlayerData CreateDefault();
     static void Validate(::PlayerData& pd);
     static void Save(const ::PlayerData& pd);
-    static void KeepUnreadable(const std::string& text, const std::string& reason);
+    static bool KeepUnreadable();
+    static void Clamp(::PlayerData& pd);
+    static void Tell(const std::string& line);
 
     static std::unique_ptr<::PlayerData> playerData;
     static bool initialized;
+    static bool lastSaveFailed;
+    static bool failureTold;
+    static std::string saveProblem;
+    // An unreadable stored text waiting to be kept aside; until it is, nothing overwrites it.
+    static std::optional<std::string> unreadableText;
+    static std::string unreadableReason;
 };

@@ -10,13 +10,15 @@
 PlayerData::PlayerData() : seedForRandom(Zelvo::Clock::UtcNow()) {}
 
 void PlayerData::AddEatenFoodByType(int type) {
-    if (type == 0) ++eatBuilding;  // Building
+    if (type == 0 && eatBuilding < std::numeric_limits<int32_t>::max()) ++eatBuilding;  // Building
 }
 
 bool PlayerData::TryAddCurrency(int count) {
     if (count < 0) throw std::invalid_argument("Wrong value");
-    const int32_t room = std::numeric_limits<int32_t>::max() - currency;
-    currency = count > room ? std::numeric_limits<int32_t>::max() : currency + count;
+    // 64-bit: a balance below 0 (never stored by the game, but a file may hold one) leaves
+    // more room than an int holds.
+    const int64_t sum = static_cast<int64_t>(currency) + count;
+    currency = static_cast<int32_t>(std::min<int64_t>(sum, std::numeric_limits<int32_t>::max()));
     return true;
 }
 
@@ -47,7 +49,7 @@ void PlayerData::WatchedAdAvatar(int avatarID) {
     if (!adsAvatars) return;
     for (AdsAvatar& entry : *adsAvatars)
         if (entry.avatarID() == avatarID) {
-            ++entry.viewedAds;
+            if (entry.viewedAds < std::numeric_limits<int32_t>::max()) ++entry.viewedAds;
             return;
         }
 }

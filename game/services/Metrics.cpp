@@ -1,5 +1,7 @@
 #include "game/services/Metrics.h"
 
+#include <cstdint>
+#include <limits>
 #include <stdexcept>
 
 #include "engine/core/Core.h"
@@ -18,7 +20,8 @@ GLOOPOLIS_COMPONENT(Zelvo::Metrics, "Metrics");
 MetricsLevel::MetricsLevel(std::string levelName, PlayerData& player_) : player(&player_), name(std::move(levelName)) {}
 
 void MetricsLevel::Start() {
-    player->gamesPlayed += 1;
+    // The count saturates: a profile at the limit keeps it rather than wrapping below 0.
+    if (player->gamesPlayed < std::numeric_limits<int32_t>::max()) player->gamesPlayed += 1;
     Persistent::Save();
 }
 
@@ -32,7 +35,7 @@ void MetricsLevel::Finish(std::string result_, bool won_, int time_, int progres
 
 int MetricsLevel::Number() const { return player->gamesPlayed; }
 int MetricsLevel::Count() const { return player->gamesPlayed; }
-int MetricsLevel::Loop() const { return (player->gamesPlayed + 1) / 2; }
+int MetricsLevel::Loop() const { return static_cast<int>((static_cast<int64_t>(player->gamesPlayed) + 1) / 2); }
 
 // ---------------------------------------------------------------- LevelName
 

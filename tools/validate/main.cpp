@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "engine/core/Debug.h"
 #include "engine/data/Resources.h"
 #include "engine/data/Validation.h"
 
@@ -20,6 +21,8 @@ int main(int argc, char** argv) {
     }
     dataRoot = absolute.lexically_normal().string();
 
+    // Only the problems are printed: the data's own log lines (built and destroyed objects) are not.
+    engine::Debug::SetEchoToStderr(false);
     auto errors = engine::ValidateDataTree(dataRoot);
     for (const auto& e : errors) std::printf("%s\n", e.c_str());
     if (!errors.empty()) {
