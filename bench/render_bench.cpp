@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "app/App.h"
+#include "bench/RenderCityScene.h"
 #include "app/window/AdOverlay.h"
 #include "engine/data/Resources.h"
 #include "game/avatar/Autopilot.h"
@@ -71,52 +72,7 @@ private:
     }
 };
 
-struct City {
-    Engine engine;
-    Light* sun = nullptr;
-
-    City(int width, int height, int count) {
-        engine.screen.width = width;
-        engine.screen.height = height;
-        auto box = Mesh::Shared(PrimitiveType::Box);
-        const char* palette[] = {"#f28b82", "#fbd38d", "#a8e6cf", "#9fc5f8", "#c3aed6"};
-        std::shared_ptr<Material> materials[5];
-        for (int i = 0; i < 5; ++i) {
-            materials[i] = std::make_shared<Material>("Standard");
-            materials[i]->SetColor(*Color::FromHex(palette[i]));
-        }
-        int side = 1;
-        while (side * side < count) ++side;
-        for (int i = 0; i < count; ++i) {
-            GameObject* o = engine.CreateGameObject("Building");
-            const float x = static_cast<float>(i % side - side / 2) * 3.0f;
-            const float z = static_cast<float>(i / side - side / 2) * 3.0f;
-            const float h = 1.0f + static_cast<float>((i * 7) % 9);
-            o->transform().SetPosition(Vector3(x, h * 0.5f, z));
-            o->transform().SetLocalScale(Vector3(2.2f, h, 2.2f));
-            o->AddComponent<MeshFilter>()->mesh = box;
-            o->AddComponent<MeshRenderer>()->SetSharedMaterial(materials[i % 5]);
-        }
-        GameObject* floor = engine.CreateGameObject("Floor");
-        floor->AddComponent<MeshFilter>()->mesh = Mesh::Shared(PrimitiveType::Plane, PrimitiveParams{Vector3(240, 1, 240)});
-        auto grass = std::make_shared<Material>("Standard");
-        grass->SetColor(*Color::FromHex("#7fc46a"));
-        floor->AddComponent<MeshRenderer>()->SetSharedMaterial(grass);
-
-        // The battle camera's look (60 degrees down, 45 degrees of view), far enough up that the
-        // whole city is in view: the worst case.
-        GameObject* cam = engine.CreateGameObject("Camera");
-        cam->transform().SetPosition(Vector3(0, 200, -115));
-        cam->transform().SetRotation(Quaternion::Euler(60, 0, 0));
-        auto* camera = cam->AddComponent<Camera>();
-        camera->fieldOfView = 45;
-        camera->farClipPlane = 400;
-        GameObject* light = engine.CreateGameObject("Sun");
-        light->transform().SetRotation(Quaternion::Euler(50, -30, 0));
-        sun = light->AddComponent<Light>();
-        sun->shadows = LightShadows::Soft;
-    }
-};
+using City = benchscene::RenderCity;
 
 // Frames per second and the last frame's draw figures, labelled with the GL context.
 void ReportFrame(benchmark::State& state, const GlContext& gl) {
