@@ -36,7 +36,8 @@ void Sensor::Consider() {
     if (!aiCamera) return;
     const CameraMath::Corners4 view = CameraMath::CornerPointOnPlane(aiCamera->info);
     for (Slime* other : membersInfo.All()) {
-        if (!other || other == &slime) continue;
+        // The eaten are out of play: nothing to fear from them, nothing to hunt.
+        if (!other || other == &slime || other->IsDead()) continue;
         if (!AICamera::IsSlimeInQuadrilateral(*other, view)) continue;
         seen.push_back(other);
         if (slime.Level < other->Level && AICamera::IsSlimeSeeOther(*other, slime)) dangerous.push_back(other);

@@ -1,5 +1,5 @@
 #pragma once
-// A bot's eyes. On a random period of 0.5 to 1.5 s it looks at every other slime of the battle,
+// A bot's eyes. On a random period of 0.5 to 1.5 s it looks at every other living slime of the battle,
 // sorts what lies in its field of view into seen, dangerous (higher level, with the bot in its
 // line of sight) and weak (lower level), and reports:
 //   a dangerous slime seen          -> InDanger
