@@ -1,5 +1,7 @@
 #include "game/ai/Sensor.h"
 
+#include <vector>
+
 #include "engine/core/Core.h"
 #include "game/ai/Job.h"
 #include "game/avatar/Slime.h"
@@ -26,6 +28,11 @@ void Sensor::Update() {
         SendEvent();
     } else {
         timer -= engine::Time::deltaTime();
+        // A slime eaten since the last look leaves the lists at once: no flight from a corpse.
+        const auto dead = [](const Slime* s) { return s->IsDead(); };
+        std::erase_if(seen, dead);
+        std::erase_if(dangerous, dead);
+        std::erase_if(weak, dead);
     }
 }
 

@@ -50,7 +50,7 @@ public:
     const std::vector<Slime*>& weakSlimes() const { return weak; }
 
     // One tick: look and report when the timer has run out (drawing the next period),
-    // otherwise count the frame time down.
+    // otherwise count the frame time down and drop the slimes eaten since the last look.
     void Update();
     // Rebuilds the three lists.
     void Consider();
