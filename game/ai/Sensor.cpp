@@ -1,5 +1,7 @@
 #include "game/ai/Sensor.h"
 
+#include <vector>
+
 #include "engine/core/Core.h"
 #include "game/ai/Job.h"
 #include "game/avatar/Slime.h"
@@ -26,6 +28,11 @@ void Sensor::Update() {
         SendEvent();
     } else {
         timer -= engine::Time::deltaTime();
+        // A slime eaten since the last look leaves the lists at once: no flight from a corpse.
+        const auto dead = [](const Slime* s) { return s->IsDead(); };
+        std::erase_if(seen, dead);
+        std::erase_if(dangerous, dead);
+        std::erase_if(weak, dead);
     }
 }
 
@@ -36,7 +43,8 @@ void Sensor::Consider() {
     if (!aiCamera) return;
     const CameraMath::Corners4 view = CameraMath::CornerPointOnPlane(aiCamera->info);
     for (Slime* other : membersInfo.All()) {
-        if (!other || other == &slime) continue;
+        // The eaten are out of play: nothing to fear from them, nothing to hunt.
+        if (!other || other == &slime || other->IsDead()) continue;
         if (!AICamera::IsSlimeInQuadrilateral(*other, view)) continue;
         seen.push_back(other);
         if (slime.Level < other->Level && AICamera::IsSlimeSeeOther(*other, slime)) dangerous.push_back(other);

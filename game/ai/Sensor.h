@@ -1,5 +1,5 @@
 #pragma once
-// A bot's eyes. On a random period of 0.5 to 1.5 s it looks at every other slime of the battle,
+// A bot's eyes. On a random period of 0.5 to 1.5 s it looks at every other living slime of the battle,
 // sorts what lies in its field of view into seen, dangerous (higher level, with the bot in its
 // line of sight) and weak (lower level), and reports:
 //   a dangerous slime seen          -> InDanger
@@ -50,7 +50,7 @@ public:
     const std::vector<Slime*>& weakSlimes() const { return weak; }
 
     // One tick: look and report when the timer has run out (drawing the next period),
-    // otherwise count the frame time down.
+    // otherwise count the frame time down and drop the slimes eaten since the last look.
     void Update();
     // Rebuilds the three lists.
     void Consider();

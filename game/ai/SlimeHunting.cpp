@@ -19,11 +19,11 @@ void SlimeHunting::OnInit() {
     const int level = slime().Level;
     int count = 0;
     for (const Slime* s : membersInfo().All())
-        if (s && s->Level < level) ++count;
+        if (s && !s->IsDead() && s->Level < level) ++count;
     if (count == 0) return;
     int pick = engine::Random::Range(0, count);
     for (Slime* s : membersInfo().All())
-        if (s && s->Level < level && pick-- == 0) {
+        if (s && !s->IsDead() && s->Level < level && pick-- == 0) {
             enemy = s;
             break;
         }

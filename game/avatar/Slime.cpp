@@ -99,6 +99,9 @@ void Slime::EndGame() {
     if (!control) Missing(gameObject(), "EndGame needs a Control component (player input or AI)");
     control->StopGame();
     if (auto* speaker = GetAvatarComponent<Speaker>()) speaker->EndGame();
+    // A bot's controller leaves its last speed factor behind; nobody moves behind the game-over screen.
+    if (Move) Move->NormalizeSpeed = 0;
+    roundOver = true;
 }
 
 void Slime::Feed(float value, FoodType type) {
@@ -143,6 +146,9 @@ void Slime::AddKill() {
 }
 
 void Slime::Die() {
+    // A deactivated trigger hears no exits: leave the touched foods first.
+    for (AvatarComponent* c : components)
+        if (auto* trigger = dynamic_cast<Trigger*>(c)) trigger->LeaveAll();
     gameObject().SetActive(false);
     Died.Raise(*this);
 }

@@ -51,6 +51,7 @@ public:
     std::string Nickname = "Player";
     float FeedMultiply = 1;
     bool active = false;  // OnUpdate / OnFixedUpdate run only while true
+    bool roundOver = false;  // set by EndGame: the slime stands still and eats nothing more
     std::vector<AvatarComponent*> components;  // every avatar component of the tree, tree order
 
     // ---- events, raised synchronously in the orders given at each operation
@@ -75,7 +76,8 @@ public:
 
     void Enable();
     void Disable();
-    // Stops the slime's control (player input or AI); movement keeps running until Disable.
+    // The round is over: stops the slime's control (player input or AI) and its speed (the
+    // movement keeps running at speed 0), and from then on it eats nothing.
     void EndGame();
 
     // Adds value × FeedMultiply; gains at most one level per call.
@@ -89,6 +91,8 @@ public:
     void SetFeedMultiply(float value);
     void SetPlace(int place);
     void AddKill();
+    // Leaves every food it touches (nothing it touched may go on being eaten by it), then
+    // deactivates the slime and raises Died.
     void Die();
     void Resurrect();
 
@@ -108,6 +112,8 @@ public:
     engine::Vector3 position() const;
     // The slime's object is not active in the scene (it was eaten).
     bool IsDead() const;
+    // The slime may digest: alive and the round not over.
+    bool CanEat() const { return !roundOver && !IsDead(); }
 
     void Update() override;
     void FixedUpdate() override;

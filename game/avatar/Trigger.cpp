@@ -14,6 +14,7 @@ GLOOPOLIS_COMPONENT(Zelvo::Avatar::Trigger, "Trigger");
 namespace Zelvo::Avatar {
 
 void Trigger::OnInitialized() {
+    touching.reserve(8);
     rigidbody = GetComponent<engine::Rigidbody>();
     sphereCollider = GetComponent<engine::SphereCollider>();
     if (!rigidbody) throw std::logic_error("Trigger on '" + gameObject().Path() + "': no Rigidbody on its object");
@@ -24,12 +25,31 @@ void Trigger::OnInitialized() {
 
 void Trigger::OnTriggerEnter(engine::Collider& other) {
     if (!slime) return;  // contacts before the slime set itself up
-    if (Food* food = other.GetComponent<Food>()) food->SetEater(*slime);
+    if (Food* food = other.GetComponent<Food>()) {
+        touching.emplace_back(food);
+        food->SetEater(*slime);
+    }
 }
 
 void Trigger::OnTriggerExit(engine::Collider& other) {
     if (!slime) return;
-    if (Food* food = other.GetComponent<Food>()) food->LeaveAlone(*slime);
+    if (Food* food = other.GetComponent<Food>()) {
+        for (auto it = touching.begin(); it != touching.end(); ++it)
+            if (it->get() == food) {
+                touching.erase(it);
+                break;
+            }
+        food->LeaveAlone(*slime);
+    }
+}
+
+void Trigger::LeaveAll() {
+    // Swapped out first: a food's hand-back may reach this trigger again.
+    std::vector<engine::Ref<Food>> left;
+    left.swap(touching);
+    if (!slime) return;
+    for (const engine::Ref<Food>& ref : left)
+        if (Food* food = ref.get()) food->LeaveAlone(*slime);
 }
 
 float Trigger::GetTriggerRadius() {

@@ -37,7 +37,16 @@ void DeathMatchRound::ShowGameOver(const std::string& reason) {
     });
 }
 
-void DeathMatchRound::OnTimeIsUp() { EndGame(IsPlayerFirst(), timeReason); }
+void DeathMatchRound::OnTimeIsUp() {
+    if (Decided()) {
+        winPending = false;
+        EndGame(true, winReason);
+        return;
+    }
+    EndGame(IsPlayerFirst(), timeReason);
+}
+
+bool DeathMatchRound::Decided() const { return winPending && !player->IsDead(); }
 
 void DeathMatchRound::OnPlayerDie(Slime&) {
     if (IsEnded()) return;
@@ -52,7 +61,7 @@ void DeathMatchRound::OnPlayerWin() {
 }
 
 void DeathMatchRound::LateUpdate() {
-    if (!winPending) return;
+    if (!winPending || OfferOpen()) return;
     winPending = false;
     if (player->IsDead()) return;
     EndGame(true, winReason);

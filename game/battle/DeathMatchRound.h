@@ -25,7 +25,8 @@ public:
     int32_t AdditionalTime() const override { return additionalTime; }
     SlimeSorting* Board() const override;
 
-    // Ends with won = the player is first, reason "Time is over".
+    // Ends with won = the player is first, reason "Time is over"; a win reported in the same
+    // frame ends as a win.
     void OnTimeIsUp() override;
     void RefuseExtendTimeOffer() { OnTimeIsUp(); }
     void OnBonusTimeIsUp() { OnTimeIsUp(); }
@@ -33,7 +34,8 @@ public:
     void OnPlayerDie(Slime& player);
     // The board reports a single survivor: a win when that is the player. The end follows later
     // in the same frame (LateUpdate): the board reports the death of the last bot before the
-    // player's kill of it is counted, and the round must see that kill.
+    // player's kill of it is counted, and the round must see that kill. While an offer holds
+    // the battle paused the end waits for the offer's answer.
     void OnPlayerWin();
     // A win reported and not yet ended.
     bool WinPending() const { return winPending; }
@@ -47,4 +49,6 @@ protected:
     void ShowPlayScreen() override;
     void ResetPlayScreenTimer() override;
     void ShowGameOver(const std::string& reason) override;
+    // A win is pending: the offers stay shut.
+    bool Decided() const override;
 };

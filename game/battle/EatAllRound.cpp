@@ -41,10 +41,31 @@ void EatAllRound::ShowGameOver(const std::string& reason) {
     });
 }
 
-void EatAllRound::OnTimeIsUp() { EndGame(false, Loc::Text("TIMEISUP")); }
+void EatAllRound::OnRoundStart() {
+    GameRound::OnRoundStart();
+    eatCounter->Sort();
+}
 
-void EatAllRound::OnEatAll() { EndGame(true, Loc::Text("TIMEISUP")); }
+void EatAllRound::OnTimeIsUp() {
+    if (IsEnded()) return;
+    eatCounter->Sort();
+    Freeze();
+    EndGame(false, Loc::Text("TIMEISUP"));
+}
 
-int EatAllRound::LevelProgress() const { return static_cast<int>(foodCourt->EatProgress()); }
+void EatAllRound::OnEatAll() {
+    if (IsEnded()) return;
+    // The tiers read the player's own points; the city is eaten whole, whatever they say.
+    player->SetPlace(0);
+    Freeze();
+    EndGame(true, Loc::Text("EATALL_WIN"));
+}
+
+void EatAllRound::Freeze() {
+    // Food that falls off the city after the end still counts for the city, not for the board.
+    foodCourt->FoodEaten.Remove(eatCounter, &EatCounter::Sort);
+}
+
+int EatAllRound::LevelProgress() const { return Won() ? 1 : 0; }
 
 bool EatAllRound::Succeeded() const { return player->Place < 2; }

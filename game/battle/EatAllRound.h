@@ -1,7 +1,8 @@
 #pragma once
 // The solo mode: the player alone has 120 s to eat the whole city. Won when the food registry
-// reports the city eaten, lost when the time runs out; the place, and so the currency, is the
-// tier of the share eaten. Half-time offer at 60 s, 60 s of extra time at the end.
+// reports every food of the city eaten (place 0 and its currency, progress 1, the win text);
+// lost when the time runs out, with the place, and so the currency, of the tier of the share
+// eaten (nothing eaten is the last tier). Half-time offer at 60 s, 60 s of extra time at the end.
 #include "game/battle/GameRound.h"
 
 class EatCounter;
@@ -25,15 +26,20 @@ public:
 
     // Lost by time: reason "TIMEISUP" (localised).
     void OnTimeIsUp() override;
-    // The whole city is eaten: won, with the same localised reason.
+    // The whole city is eaten: won, place 0, reason "EATALL_WIN" (localised).
     void OnEatAll();
 
 protected:
     void OnInitialize() override;
+    // The board is sorted once at the start, so a player who never eats holds the last tier.
+    void OnRoundStart() override;
     void ShowPlayScreen() override;
     void ResetPlayScreenTimer() override;
     void ShowGameOver(const std::string& reason) override;
-    // The whole part of the eaten share: 0 until the city is eaten, then 1.
+    // 1 for a won round (the whole city eaten), 0 otherwise.
     int LevelProgress() const override;
     bool Succeeded() const override;
+
+private:
+    void Freeze();
 };

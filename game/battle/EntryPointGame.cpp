@@ -78,6 +78,8 @@ void EntryPointGame::CreateBattleField() {
     traffic->Create();
     foodCourt = gameObject().AddComponent<FoodCourt>();
     foodCourt->Setup();
+    // Food shoved past the city's edge falls: the sweep counts it, so the city can still be eaten whole.
+    foodCourt->StartRoutine(foodCourt->CheckFoodsCondition());
     field->FillChunks(foodCourt->foodsStuff());
 }
 

@@ -92,6 +92,7 @@ void GameRound::Pause() {
 }
 
 void GameRound::Resume() {
+    offerOpen = false;
     player->Enable();
     engine::Time::SetTimeScale(1);
 }
@@ -134,6 +135,8 @@ void GameRound::DebugKeys() {
 void GameRound::CheckHalftimeAds(float elapsed) {
     if (elapsed < static_cast<float>(AdsTime())) return;
     timeCounter->TimeUpdated.Remove(this, &GameRound::CheckHalftimeAds);
+    if (ended || Decided()) return;
+    offerOpen = true;
     gameUI->Untouch();
     engine::Ref<GameRound> self(this);
     gameUI->ShowTimeOutChoice(
@@ -159,6 +162,12 @@ void GameRound::LvlUpIfRewarded(RewardedResult result) {
 // ---- time-up offer
 
 void GameRound::OnDefaultTimeIsUp() {
+    if (ended) return;
+    if (Decided()) {
+        OnTimeIsUp();
+        return;
+    }
+    offerOpen = true;
     Pause();
     engine::Ref<GameRound> self(this);
     gameUI->ShowContinueChoice(
@@ -201,6 +210,11 @@ void GameRound::EndGame(bool won, const std::string& reason) {
     wonRound = won;
     endReason = reason;
     timeCounter->played = false;
+    if (offerOpen) {
+        // Ended from inside an offer's pause: nothing is left waiting on it.
+        offerOpen = false;
+        engine::Time::SetTimeScale(1);
+    }
     RoundEnded.Raise();
     const std::vector<Slime*> board = Board()->slimes;
     for (Slime* s : board) {

@@ -69,6 +69,8 @@ public:
     bool IsEnded() const { return ended; }
     // The round is being played (the countdown is over and it has not ended).
     bool IsStarted() const { return started; }
+    // An offer window (or the rewarded ad it led to) holds the battle paused.
+    bool OfferOpen() const { return offerOpen; }
     // The outcome given to the end of the round (false and empty before it).
     bool Won() const { return wonRound; }
     const std::string& Reason() const { return endReason; }
@@ -114,6 +116,8 @@ protected:
     virtual void ShowGameOver(const std::string& reason) = 0;
     // The progress reported at the finish.
     virtual int LevelProgress() const;
+    // The round's result is already settled (a Deathmatch won by the last kill): no offer opens.
+    virtual bool Decided() const { return false; }
     // The flag the menu reads for its rating offer.
     virtual bool Succeeded() const;
 
@@ -132,6 +136,7 @@ private:
 
     bool ended = false;
     bool started = false;
+    bool offerOpen = false;
     bool wonRound = false;
     std::string endReason;
 };

@@ -14,24 +14,33 @@ void Food::Initialize() {
     eaterList.reserve(4);
 }
 
+bool Food::CanBeEatenBy(const Slime& slime) { return !slime.IsDead() && slime.FakeVolume() >= GetEatenSize(); }
+
 void Food::SetEater(Slime& slime) {
-    if (!eater && slime.FakeVolume() >= GetEatenSize()) {
+    if (slime.IsDead()) return;
+    if (!eater && CanBeEatenBy(slime)) {
         eater = &slime;
         EaterAppeared();
     }
-    if (eater && eater->Level < slime.Level) eater = &slime;
+    if (eater && eater->Level < slime.Level && CanBeEatenBy(slime)) eater = &slime;
     eaterList.emplace_back(&slime);
 }
 
 void Food::LeaveAlone(Slime& slime) {
-    if (!IsThisEater(slime)) return;
     for (auto it = eaterList.begin(); it != eaterList.end(); ++it) {
         if (it->get() == &slime) {
             eaterList.erase(it);
             break;
         }
     }
-    eater = FindStrongestSlime(eaterList);
+    if (!IsThisEater(slime)) return;
+    eater = FindStrongestEater();
+    if (!eater) RemoveFromUpdateList.Raise(*this);
+}
+
+void Food::HandBack() {
+    std::erase_if(eaterList, [](const engine::Ref<Slime>& ref) { return !ref || ref->IsDead(); });
+    eater = FindStrongestEater();
     if (!eater) RemoveFromUpdateList.Raise(*this);
 }
 
@@ -39,7 +48,17 @@ Food::Slime* Food::FindStrongestSlime(const std::vector<engine::Ref<Slime>>& lis
     Slime* strongest = nullptr;
     for (const auto& ref : list) {
         Slime* s = ref.get();
-        if (!s) continue;  // destroyed since it touched
+        if (!s || s->IsDead()) continue;  // destroyed or eaten since it touched
+        if (!strongest || s->Level > strongest->Level) strongest = s;
+    }
+    return strongest;
+}
+
+Food::Slime* Food::FindStrongestEater() {
+    Slime* strongest = nullptr;
+    for (const auto& ref : eaterList) {
+        Slime* s = ref.get();
+        if (!s || !CanBeEatenBy(*s)) continue;
         if (!strongest || s->Level > strongest->Level) strongest = s;
     }
     return strongest;
@@ -55,8 +74,12 @@ void Food::LeaveChunk() { ChunkLeft.Raise(*this); }
 
 void Food::CheckOutCondition() {
     if (transform().position().y < -15.0f) {
+        const bool driven = static_cast<bool>(eater);
         Eaten.Raise(*this);
         Die();
+        eaterList.clear();
+        eater.reset();
+        if (driven) RemoveFromUpdateList.Raise(*this);
     }
 }
 
@@ -72,6 +95,13 @@ void Food::SetChunk(Chunk* chunk) {
 
 void Food::FeedEater() {
     if (!eater) return;
+    // Checked again every frame, the swallow included: a dead eater, or a victim that caught up
+    // on the eater's level, lets the food go.
+    if (!CanBeEatenBy(*eater)) {
+        HandBack();
+        if (!eater) return;
+    }
+    if (!eater->CanEat()) return;
     Digestion();
     if (!FoodEaten()) return;
     // Hold the eater: Die() deactivates the food, and contacts ending there may already move

@@ -3,7 +3,11 @@
 // big enough becomes its eater and the food asks the updater (Nanny) to drive it. From then on
 // it digests a little every frame until it is consumed: the eater is fed its points, `Eaten` is
 // raised and the food leaves play. A toucher of strictly higher level takes over as eater; when
-// the eater stops touching, the strongest remaining toucher (if any) carries on.
+// the eater stops touching, the strongest remaining toucher that may eat it (if any) carries on.
+// Only a living slime that passes CanBeEatenBy ever eats: the test is made when it touches, at
+// every hand-back and again every frame before the food digests (so a dead eater, or one that is
+// no longer big enough, lets the food go). An eater whose round is over holds the food without
+// digesting it.
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -45,8 +49,12 @@ public:
     virtual void Initialize();
     // A slime began to touch the food.
     virtual void SetEater(Slime& slime);
-    // A slime stopped touching the food.
+    // A slime stopped touching the food: one of its entries leaves the list; when it was the
+    // eater, the food is handed back.
     void LeaveAlone(Slime& slime);
+    // The slime is alive and big enough to eat this food now (FoodStuff: its size reaches the
+    // food's; FoodSlime: a strictly higher level than the victim's).
+    virtual bool CanBeEatenBy(const Slime& slime);
 
     void LogicUpdate() override = 0;
     void LogicFixedUpdate() override = 0;
@@ -68,19 +76,25 @@ public:
     // Asks the updater to drive this food.
     void EaterAppeared();
     void LeaveChunk();
-    // A food that fell below the city (height under -15) counts as eaten and leaves play.
+    // A food that fell below the city (height under -15) counts as eaten and leaves play (its
+    // eaters are forgotten and it leaves the updater).
     void CheckOutCondition();
     // Moves the food into `chunk`: the old chunk drops it (ChunkLeft), the new one lists it.
     // The chunk it is already in only writes the object's name to the log.
     void SetChunk(Chunk* chunk);
 
-    // None for an empty list; otherwise the first slime of the highest level.
+    // None for an empty list; otherwise the first living slime of the highest level.
     static Slime* FindStrongestSlime(const std::vector<engine::Ref<Slime>>& list);
+    // The first slime of the highest level among the listed ones that may eat this food.
+    Slime* FindStrongestEater();
 
 protected:
     // One frame of eating, for LogicUpdate of every kind: digest, and once digested feed the
     // eater, raise Eaten, Die(), and forget all eaters. The food stays on the updater's list.
     void FeedEater();
+    // The eater may not eat this food any more: the dead leave the list, the strongest toucher
+    // that may eat it takes over, or the food leaves the updater.
+    void HandBack();
 
 private:
     FoodType foodType = FoodType::Other;

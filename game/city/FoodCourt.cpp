@@ -1,5 +1,6 @@
 #include "game/city/FoodCourt.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Core.h"
@@ -15,7 +16,9 @@ float FoodCourt::EatProgress() const { return allPoint > 0 ? eatenPoint / allPoi
 
 float FoodCourt::GetCeilProgress() const {
     if (!(allPoint > 0)) return 0.0f;
-    return std::ceil(eatenPoint / allPoint * 100.0f) / 100.0f;
+    if (IsAllEaten()) return 1.0f;
+    // The sum of many small points can round up to the whole before the last food is gone.
+    return std::min(std::ceil(eatenPoint / allPoint * 100.0f) / 100.0f, 0.99f);
 }
 
 float FoodCourt::PercentageOfEverything(float point) const {
@@ -59,9 +62,10 @@ void FoodCourt::Setup() {
 void FoodCourt::OnFoodEaten(Food& food) {
     food.Eaten.Remove(this, &FoodCourt::OnFoodEaten);
     eatenPoint += food.EatPoint();
+    ++eatenCount;
     FoodEaten.Raise();
     ProgressCeilChanged.Raise(CeilProgress());
-    if (CeilProgress() >= 1.0f) EatingAll.Raise();
+    if (eatenCount == foodList.size()) EatingAll.Raise();
 }
 
 engine::Routine FoodCourt::CheckFoodsCondition() {

@@ -35,15 +35,18 @@ public:
     engine::Event<> FoodEaten;
     // After each eaten food, with CeilProgress().
     engine::Event<float> ProgressCeilChanged;
-    // After an eaten food when CeilProgress() is at least 1 (again for every later one).
+    // Once, after the last food of the city was eaten.
     engine::Event<> EatingAll;
 
     // EatenPoint / AllPoint (0 for a city worth nothing).
     float EatProgress() const;
-    // The progress rounded up to a whole percent, in single precision.
+    // The progress rounded up to a whole percent, in single precision; at most 0.99 while a
+    // food is left.
     float CeilProgress() const { return GetCeilProgress(); }
     float GetCeilProgress() const;
-    bool IsAllEaten() const { return CeilProgress() >= 1.0f; }
+    // Every food present at Setup() has been eaten (or has fallen off the city).
+    bool IsAllEaten() const { return !foodList.empty() && eatenCount >= foodList.size(); }
+    size_t EatenCount() const { return eatenCount; }
     // point / AllPoint * 100, rounded to 3 decimals with ties to even (0 for a city worth nothing).
     float PercentageOfEverything(float point) const;
 
@@ -54,7 +57,7 @@ public:
 
     // Fall-out sweep: a food of foods() that is still in play and has fallen below the city
     // (height under -15) counts as eaten and leaves play. Checks up to 100 foods a frame, for
-    // ever. The battle flow does not start it.
+    // ever. The battle entry starts it, so that food pushed off the edge is never lost.
     engine::Routine CheckFoodsCondition();
 
 private:
@@ -62,4 +65,5 @@ private:
     std::vector<engine::Ref<Food>> foodList;
     float allPoint = 0;
     float eatenPoint = 0;
+    size_t eatenCount = 0;
 };

@@ -16,13 +16,8 @@ void FoodSlime::Initialize() {
     Food::Initialize();
 }
 
-void FoodSlime::SetEater(Slime& slime) {
-    if (!eater && mySlime->Level < slime.Level) {
-        eater = &slime;
-        EaterAppeared();
-    }
-    if (eater && eater->Level < slime.Level) eater = &slime;
-    eaterList.emplace_back(&slime);
+bool FoodSlime::CanBeEatenBy(const Slime& slime) {
+    return &slime != mySlime && !slime.IsDead() && !mySlime->IsDead() && mySlime->Level < slime.Level;
 }
 
 void FoodSlime::LogicUpdate() {

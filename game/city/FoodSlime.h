@@ -14,7 +14,8 @@ public:
 
     // Throws std::logic_error when `mySlime` is missing.
     void Initialize() override;
-    void SetEater(Slime& slime) override;
+    // Alive, and of a strictly higher level than the living victim.
+    bool CanBeEatenBy(const Slime& slime) override;
     void LogicUpdate() override;
     void LogicFixedUpdate() override {}
     bool FoodEaten() override;

@@ -74,7 +74,7 @@ void FoodStuff::LogicUpdate() {
 }
 
 void FoodStuff::LogicFixedUpdate() {
-    if (!gameObject().activeSelf() || !eater) return;
+    if (!gameObject().activeSelf() || !eater || !eater->CanEat()) return;
     const engine::Transform* mouth = eater->eatPoint;
     if (!mouth) throw std::logic_error("Slime '" + eater->gameObject().Path() + "': eatPoint is not set");
     const engine::Vector3 d = mouth->position() - transform().position();

@@ -16,6 +16,8 @@ inline constexpr std::array kAll = {
     Key{"ADDTIME", 0}, Key{"ADD_TIME", 1}, Key{"ADS_REWARD", 0}, Key{"ALLTIME", 0}, Key{"COME_BACK", 0},
     Key{"DEATH_MSG", 0}, Key{"EATEN", 0}, Key{"EXTRA_TIME", 0}, Key{"GAME_OVER", 0}, Key{"GET_BIG", 0},
     Key{"HALFTIME", 0}, Key{"HALF_TIME", 0}, Key{"NEED_TIME_MSG", 0}, Key{"REFUSE", 0}, Key{"TIMEISUP", 0},
+    // Eat All: the whole city eaten.
+    Key{"EATALL_WIN", 0},
     // Skills.
     Key{"BECOME_FASTER", 0}, Key{"MORE_FOOD", 0}, Key{"MORE_CURRENCY", 0}, Key{"MAX_FASTER", 0}, Key{"MAX_FOOD", 0},
     Key{"MAX_CURRENCY", 0}, Key{"WATCH_AD", 0},

@@ -7,7 +7,12 @@
 
 #include "engine/core/Core.h"
 #include "engine/navigation/NavMesh.h"
+#include "game/ai/AIEnemy.h"
+#include "game/avatar/Move.h"
 #include "game/avatar/Slime.h"
+#include "game/battle/EatAllRound.h"
+#include "game/city/Food.h"
+#include "game/city/FoodSlime.h"
 #include "game/battle/EntryPointGame.h"
 #include "game/battle/GameRound.h"
 #include "game/battle/SlimeKeeper.h"
@@ -42,7 +47,19 @@ uint64_t Violations::Total() const {
     return n;
 }
 
-BattleChecker::BattleChecker(Violations& o, Settings s) : out(o), settings(s), ends(std::make_shared<int>(0)) {}
+struct BattleChecker::Heard {
+    std::vector<std::string> broken;  // "kind: message"
+    bool roundEnded = false;
+    bool botAteBig = false;
+    uint64_t frame = 0;  // the frame being played (the last one checked, plus one)
+    std::map<const Zelvo::Avatar::Slime*, uint64_t> diedAt, rebornAt;
+    void Break(const std::string& kind, const std::string& message) {
+        if (broken.size() < 64) broken.push_back(kind + "\t" + message);
+    }
+};
+
+BattleChecker::BattleChecker(Violations& o, Settings s)
+    : out(o), settings(s), ends(std::make_shared<int>(0)), heard(std::make_shared<Heard>()) {}
 BattleChecker::~BattleChecker() = default;
 
 void BattleChecker::Bind(GameRound& round) {
@@ -56,6 +73,48 @@ void BattleChecker::Bind(GameRound& round) {
         keeper = entry->slimeKeeper;
     }
     if (!keeper) out.Add("setup", "the battle has no slime keeper");
+    WatchEating();
+}
+
+void BattleChecker::WatchEating() {
+    if (!keeper) return;
+    std::shared_ptr<Heard> h = heard;
+    // Every swallow of a slime: the eater alive and of a strictly higher level.
+    for (Zelvo::Avatar::Slime* victim : keeper->All()) {
+        FoodSlime* face = victim->SlimeAsFood;
+        if (!face) continue;
+        face->Eaten.Add(face, [h, victim](Food& f) {
+            Zelvo::Avatar::Slime* e = f.eater.get();
+            if (!e) h->Break("swallow", "'" + victim->Nickname + "' swallowed with no eater");
+            else if (e->IsDead()) h->Break("swallow", "'" + victim->Nickname + "' swallowed by the dead '" + e->Nickname + "'");
+            else if (e->Level <= victim->Level)
+                h->Break("swallow", "'" + victim->Nickname + "' (level " + std::to_string(victim->Level) +
+                                        ") swallowed by '" + e->Nickname + "' of level " + std::to_string(e->Level));
+            if (h->roundEnded) h->Break("after-end", "'" + victim->Nickname + "' swallowed after the end of the round");
+        });
+        victim->Died.Add(victim, [h](Zelvo::Avatar::Slime& s) { h->diedAt[&s] = h->frame; });
+        victim->Resurected.Add(victim, [h](Zelvo::Avatar::Slime& s) { h->rebornAt[&s] = h->frame; });
+        victim->Ate.Add(victim, [h, victim](float) {
+            if (h->roundEnded) h->Break("after-end", "'" + victim->Nickname + "' ate after the end of the round");
+        });
+    }
+    for (Zelvo::Avatar::Slime* bot : keeper->Enemys())
+        bot->FoodEaten.Add(bot, [h](FoodType t) {
+            if (t == FoodType::Car || t == FoodType::Building) h->botAteBig = true;
+        });
+    // Every other food: never digested to the end by a dead slime.
+    if (foodCourt)
+        for (const engine::Ref<Food>& ref : foodCourt->foods())
+            if (Food* food = ref.get())
+                food->Eaten.Add(food, [h](Food& f) {
+                    // A food swept up below the city was not eaten by anybody.
+                    if (f.transform().position().y < -15.0f) return;
+                    Zelvo::Avatar::Slime* e = f.eater.get();
+                    if (e && e->IsDead())
+                        h->Break("dead-eater", "'" + f.gameObject().name + "' eaten by the dead '" + e->Nickname + "'");
+                    if (e && h->roundEnded)
+                        h->Break("after-end", "'" + f.gameObject().name + "' eaten after the end of the round");
+                });
 }
 
 void BattleChecker::Frame(engine::Engine& engine, GameRound* round) {
@@ -83,6 +142,76 @@ void BattleChecker::Frame(engine::Engine& engine, GameRound* round) {
     if (keeper) CheckSlimes(frame, heavy);
     if (heavy) CheckObjects(engine, frame);
     CheckFood(frame);
+    CheckRules(frame);
+}
+
+void BattleChecker::CheckRules(uint64_t frame) {
+    for (const std::string& line : heard->broken) {
+        const size_t tab = line.find('\t');
+        out.Add(line.substr(0, tab), At(frame) + line.substr(tab + 1));
+    }
+    heard->broken.clear();
+    heard->frame = frame + 1;
+    if (!keeper || !bound) return;
+    // The bots' eyes see only the living (a slime eaten late in a frame is dropped on the next).
+    for (Zelvo::Avatar::Slime* bot : keeper->Enemys()) {
+        auto* ai = bot->GetAvatarComponent<Zelvo::Avatar::AI::AIEnemy>();
+        // A bot reborn this frame has not looked yet: its lists are from before its death.
+        if (!ai || !ai->sensor || bot->IsDead() || (heard->rebornAt.count(bot) && heard->rebornAt[bot] + 1 >= frame))
+            continue;
+        for (const auto* list : {&ai->sensor->dangerousSlimes(), &ai->sensor->weakSlimes()})
+            for (Zelvo::Avatar::Slime* s : *list)
+                if (s->IsDead() && heard->diedAt.count(s) && heard->diedAt[s] + 1 < frame)
+                    out.Add("sensor", At(frame) + "'" + bot->Nickname + "' fears or hunts the dead '" + s->Nickname + "' (eaten in frame " + std::to_string(heard->diedAt[s]) + ")");
+    }
+    // Eat All shares when the 120 s of the round are up.
+    if (foodCourt && bound->timeCounter && stats.shareAt120 < 0 &&
+        (bound->timeCounter->CurTime() >= 120.0f - 1e-3f || bound->IsEnded())) {
+        stats.shareAt120 = foodCourt->EatProgress();
+        stats.allEatenBy120 = foodCourt->IsAllEaten();
+    }
+    if (bound->IsEnded() && !endSeen) EndOfRound(frame);
+}
+
+void BattleChecker::EndOfRound(uint64_t frame) {
+    endSeen = true;
+    heard->roundEnded = true;
+    stats.ended = true;
+    stats.won = bound->Won();
+    stats.reason = bound->Reason();
+    if (Zelvo::Avatar::Slime* player = bound->player) {
+        stats.playerPlace = player->Place;
+        stats.playerLevel = player->Level;
+    }
+    for (Zelvo::Avatar::Slime* s : keeper->All()) {
+        if (!s->IsDead()) ++stats.aliveAtEnd;
+        if (s->Move && s->Move->NormalizeSpeed != 0)
+            out.Add("after-end", At(frame) + "'" + s->Nickname + "' still moves after the end of the round");
+    }
+    for (Zelvo::Avatar::Slime* bot : keeper->Enemys()) stats.botLevels.push_back(bot->Level);
+    stats.botAteBig = heard->botAteBig;
+    // Food never leaves the field uncounted: whatever fell off the city is swept up as eaten.
+    if (foodCourt)
+        for (const engine::Ref<Food>& ref : foodCourt->foods()) {
+            Food* food = ref.get();
+            if (food && food->Active() && food->transform().position().y < -40.0f)
+                out.Add("lost-food", At(frame) + "'" + food->gameObject().name + "' fell off the city and was never counted");
+        }
+    if (engine::Time::timeScale() != 1)
+        out.Add("offer-open", At(frame) + "the round ended with the battle paused (time scale " +
+                                  std::to_string(engine::Time::timeScale()) + ")");
+    if (auto* eatAll = dynamic_cast<EatAllRound*>(bound); eatAll && foodCourt) {
+        stats.allEaten = foodCourt->IsAllEaten();
+        if (stats.won != stats.allEaten)
+            out.Add("eatall-win", At(frame) + std::string(stats.won ? "won with " : "lost with ") +
+                                      std::to_string(foodCourt->EatenCount()) + " of " +
+                                      std::to_string(foodCourt->foods().size()) + " foods eaten");
+        if (stats.won && stats.playerPlace != 0)
+            out.Add("eatall-win", At(frame) + "won in place " + std::to_string(stats.playerPlace));
+        if (!stats.won && bound->player && bound->player->EatenPoint <= 0 &&
+            stats.playerPlace != static_cast<int>(eatAll->eatCounter->PercentPerPlace().size()) - 1)
+            out.Add("eatall-win", At(frame) + "nothing eaten, yet place " + std::to_string(stats.playerPlace));
+    }
 }
 
 void BattleChecker::CheckBoards(uint64_t frame) {
@@ -145,6 +274,7 @@ void BattleChecker::Finish(bool stopped) {
         return;
     }
     if (!stopped && *ends != 1) out.Add("round-ends", "the round ended " + std::to_string(*ends) + " times");
+
     if (stopped && *ends != 0) out.Add("round-ends", "a stopped run's round ended " + std::to_string(*ends) + " times");
 }
 

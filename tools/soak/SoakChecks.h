@@ -28,6 +28,21 @@ struct Violations {
     uint64_t Total() const;
 };
 
+// What one battle showed, for the balance report.
+struct BattleStats {
+    bool ended = false;
+    bool won = false;
+    std::string reason;
+    int playerPlace = -1;
+    int playerLevel = 0;
+    std::vector<int> botLevels;     // final level of every bot
+    bool botAteBig = false;         // some bot swallowed a car or a building
+    float shareAt120 = -1;          // Eat All: share of the city eaten when the 120 s were up
+    bool allEatenBy120 = false;     // Eat All: the city was eaten whole within the 120 s
+    bool allEaten = false;          // Eat All: ... by the end of the round
+    int aliveAtEnd = 0;             // living slimes when the round ended
+};
+
 // What a completed round must have added to the stored profile.
 struct RoundOutcome {
     bool completed = false;  // the round ended (not stopped by a time cap)
@@ -54,6 +69,7 @@ public:
     void Finish(bool stopped);
 
     uint64_t FramesChecked() const { return frames; }
+    const BattleStats& Stats() const { return stats; }
     int RoundEnds() const { return *ends; }
     const RoundOutcome& Outcome() const { return outcome; }
 
@@ -63,6 +79,9 @@ private:
     void CheckSlimes(uint64_t frame, bool heavy);
     void CheckObjects(engine::Engine& engine, uint64_t frame);
     void CheckFood(uint64_t frame);
+    void CheckRules(uint64_t frame);
+    void WatchEating();
+    void EndOfRound(uint64_t frame);
 
     Violations& out;
     Settings settings;
@@ -73,6 +92,12 @@ private:
     SlimeKeeper* keeper = nullptr;
     uint64_t frames = 0;
     RoundOutcome outcome;
+    BattleStats stats;
+    bool endSeen = false;
+    // Eating events heard from the battle's slimes and foods, checked on the next frame (the
+    // handlers outlive nothing: they only count into this shared record).
+    struct Heard;
+    std::shared_ptr<Heard> heard;
 };
 
 // Compares the stored profile before and after one battle; violations go to `out`.

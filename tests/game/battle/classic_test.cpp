@@ -333,7 +333,7 @@ TEST_F(ClassicTest, TheResurrectionAcceptedWithoutARewardIsALoss) {
     EXPECT_EQ(Events("video_ads_started").size(), 1u);
 }
 
-TEST_F(ClassicTest, ABotEatenJustBeforeTheEndStaysDeadAndLateEndsChangeNothing) {
+TEST_F(ClassicTest, ABotEatenJustBeforeTheEndStaysDeadAndNothingIsEatenAfterTheEnd) {
     Start();
     Lead();
     round->timeSpeed = 5;
@@ -350,11 +350,20 @@ TEST_F(ClassicTest, ABotEatenJustBeforeTheEndStaysDeadAndLateEndsChangeNothing) 
     RunUntil([] { return false; }, 6);
     EXPECT_TRUE(bot->IsDead()) << "rebirth ends with the round";
 
-    // Slimes go on behind the game-over screen: the player eaten now offers nothing and the
-    // round is not ended, paid or reported again.
+    // Behind the game-over screen every slime stands still and nothing is eaten: a bigger bot
+    // on top of the player swallows nothing, no offer opens, and a late end changes nothing.
+    for (Slime* s : Keeper()->All()) {
+        ASSERT_NE(s->Move, nullptr);
+        EXPECT_EQ(s->Move->NormalizeSpeed, 0) << s->Nickname;
+    }
     const int currency = Profile().currency;
-    EatPlayer();
+    Slime* big = Keeper()->Enemys()[0];
+    if (big->IsDead()) big->Resurrect();
+    big->SetLevel(Player()->Level + 2);
+    big->transform().SetPosition(Player()->position());
+    Player()->SlimeAsFood->SetEater(*big);
     RunUntil([] { return false; }, 3);
+    EXPECT_FALSE(Player()->IsDead()) << "eaten behind the game-over screen";
     EXPECT_FALSE(Open(UI()->deathWnd));
     round->EndGame(false, "again");
     EXPECT_EQ(round->Reason(), Loc::Text("TIMEISUP"));

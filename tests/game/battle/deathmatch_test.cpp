@@ -159,4 +159,45 @@ TEST_F(DeathmatchTest, NothingEatenByTheEndCountsAsAWin) {
     EXPECT_TRUE(round->Won());
 }
 
+// The last kill and the half-time offer in the same frame: the win waits for the offer's answer,
+// and the game-over screen has no offer left open behind it (nor a paused clock).
+TEST_F(DeathmatchTest, AWinInTheFrameOfAnOpenOfferEndsOnceTheOfferIsAnswered) {
+    plan.enemyCount = 2;
+    Start();
+    Eat(*Player(), *Keeper()->Enemys()[0]);
+    Slime* last = Keeper()->Enemys()[1];
+    // The offer opens just before the swallow kills the last bot.
+    last->SlimeAsFood->Eaten.Add([this](Food&) { round->CheckHalftimeAds(static_cast<float>(round->AdsTime())); });
+    Eat(*Player(), *last);
+    ASSERT_TRUE(Open(UI()->halfTimeWnd));
+    EXPECT_FALSE(round->IsEnded()) << "ended behind an open offer";
+    EXPECT_TRUE(round->WinPending());
+    Press(UI()->halfTimeWnd, false);
+    ASSERT_TRUE(RunUntil([&] { return round->IsEnded(); }, 2));
+    EXPECT_TRUE(round->Won());
+    EXPECT_EQ(round->Reason(), "WIN!!!");
+    EXPECT_TRUE(RunUntil([&] { return !Open(UI()->halfTimeWnd); }, 2)) << "the answered offer closes";
+    EXPECT_FALSE(round->OfferOpen());
+    EXPECT_EQ(engine::Time::timeScale(), 1);
+}
+
+// Offers that come after the last kill in its frame never open: the half-time one is skipped, and
+// a win pending when the time runs out is a win.
+TEST_F(DeathmatchTest, AfterTheLastKillNoOfferOpens) {
+    plan.enemyCount = 1;
+    Start();
+    Slime* last = Keeper()->Enemys()[0];
+    last->Died.Add([this](Slime&) {
+        round->CheckHalftimeAds(static_cast<float>(round->AdsTime()));
+        round->OnDefaultTimeIsUp();
+    });
+    Eat(*Player(), *last);
+    EXPECT_FALSE(Open(UI()->halfTimeWnd));
+    ASSERT_TRUE(round->IsEnded());
+    EXPECT_TRUE(round->Won());
+    EXPECT_EQ(round->Reason(), "WIN!!!");
+    EXPECT_FALSE(Open(UI()->extraTimeWnd));
+    EXPECT_EQ(engine::Time::timeScale(), 1);
+}
+
 }  // namespace

@@ -49,13 +49,14 @@ TEST_F(EatAllTest, EatingTheWholeCityWins) {
     EXPECT_TRUE(Keeper()->Enemys().empty());
     EXPECT_EQ(round->Board()->slimes.size(), 1u);
     EXPECT_FALSE(Keeper()->rebirth);
-    EXPECT_EQ(Player()->Place, 0) << "from joining the board";
+    EXPECT_EQ(Player()->Place, 8) << "nothing eaten yet: the last tier";
     auto houses = Houses();
     ASSERT_EQ(houses.size(), 4u);
     for (FoodStuff* h : houses) Eat(*h);
     ASSERT_TRUE(round->IsEnded());
     EXPECT_TRUE(round->Won());
-    EXPECT_EQ(round->Reason(), Loc::Text("TIMEISUP"));
+    EXPECT_EQ(round->Reason(), Loc::Text("EATALL_WIN"));
+    EXPECT_NE(round->Reason(), Loc::Text("TIMEISUP"));
     EXPECT_EQ(Player()->Place, 0);
     EXPECT_EQ(Player()->EarnedCurrency, 600);
     EXPECT_TRUE(BattleResult::succeedInGame);
@@ -101,10 +102,10 @@ TEST_P(EatAllOutOfTime, IsALossPaidByTheTierOfTheShare) {
     EXPECT_EQ(finish[0]["params"]["time"], 120);
 }
 
-// Half the city: place 2 (base 400); nothing eaten: still first from joining the board; a
+// Half the city: place 2 (base 400); nothing eaten: the last tier (base 100), never first; a
 // quarter: place 4.
 INSTANTIATE_TEST_SUITE_P(Shares, EatAllOutOfTime,
-                         testing::Values(ShareCase{2, 2, 400}, ShareCase{0, 0, 500}, ShareCase{1, 4, 300}));
+                         testing::Values(ShareCase{2, 2, 400}, ShareCase{0, 8, 100}, ShareCase{1, 4, 300}));
 
 TEST_F(EatAllTest, TheExtensionComesOnce) {
     Start();

@@ -80,13 +80,13 @@ TEST_F(FoodEater, TakeOverAndHandBack) {
     EXPECT_EQ(removes, 0);
 
     food->SetEater(*b);
-    food->LeaveAlone(*a);  // not the eater: nothing happens, A stays listed
+    food->LeaveAlone(*a);  // not the eater: B eats on, A is no longer listed
     EXPECT_TRUE(food->IsThisEater(*b));
-    EXPECT_EQ(food->eaterList.size(), 2u);
-    food->LeaveAlone(*b);
-    EXPECT_TRUE(food->IsThisEater(*a)) << "A left while not eating, yet takes the food back";
-
+    EXPECT_EQ(food->eaterList.size(), 1u);
+    food->SetEater(*a);
     food->SetEater(*a);  // touching again lists A a second time
+    food->LeaveAlone(*b);
+    EXPECT_TRUE(food->IsThisEater(*a));
     food->LeaveAlone(*a);
     EXPECT_TRUE(food->IsThisEater(*a)) << "one occurrence goes per leave";
     EXPECT_EQ(removes, 0);
@@ -95,13 +95,55 @@ TEST_F(FoodEater, TakeOverAndHandBack) {
     EXPECT_EQ(removes, 1);
 }
 
-TEST_F(FoodEater, TheHandBackHasNoSizeTest) {
+// The hand-back passes over whoever may not eat the food: too small, or dead (eaten since it
+// touched); a dead slime never becomes an eater in the first place.
+TEST_F(FoodEater, TheHandBackSkipsTheSmallAndTheDead) {
     Slime* small = At(1, "Small");
-    Slime* big = At(3, "Big");
-    food->SetEater(*small);
-    food->SetEater(*big);
+    Slime* dead = At(4, "Dead");
+    Slime* mid = At(2, "Mid");
+    Slime* big = At(5, "Big");
+    for (Slime* s : {small, dead, mid, big}) food->SetEater(*s);
+    ASSERT_TRUE(food->IsThisEater(*big));
+    dead->Die();
     food->LeaveAlone(*big);
-    EXPECT_TRUE(food->IsThisEater(*small));
+    EXPECT_TRUE(food->IsThisEater(*mid)) << "not the dead level 4, not the too small level 1";
+    food->LeaveAlone(*mid);
+    EXPECT_FALSE(food->HasEater());
+    EXPECT_EQ(removes, 1);
+    EXPECT_EQ(Food::FindStrongestSlime(food->eaterList), small) << "the strongest living slime, size aside";
+
+    food->SetEater(*dead);
+    EXPECT_FALSE(food->HasEater()) << "a dead slime eats nothing";
+}
+
+// An eater that dies lets the food go, and the food is handed on; the dead slime digests nothing.
+TEST_F(FoodEater, AFoodWhoseEaterDiedIsLetGoOrHandedOn) {
+    Slime* a = At(3, "A");
+    Slime* b = At(4, "B");
+    food->SetEater(*a);
+    food->SetEater(*b);
+    b->gameObject().SetActive(false);  // gone without telling the food
+    food->LogicUpdate();
+    EXPECT_TRUE(food->IsThisEater(*a));
+    EXPECT_EQ(food->digestions, 1) << "A digested this frame";
+    a->gameObject().SetActive(false);
+    food->LogicUpdate();
+    EXPECT_FALSE(food->HasEater());
+    EXPECT_EQ(food->digestions, 1);
+    EXPECT_EQ(removes, 1);
+    EXPECT_TRUE(food->eaterList.empty());
+}
+
+// Behind the game-over screen the eater holds the food and digests nothing.
+TEST_F(FoodEater, NothingIsDigestedOnceTheEatersRoundIsOver) {
+    Slime* a = At(3, "A");
+    food->SetEater(*a);
+    food->LogicUpdate();
+    a->roundOver = true;
+    for (int i = 0; i < 5; ++i) food->LogicUpdate();
+    EXPECT_EQ(food->digestions, 1);
+    EXPECT_EQ(food->deaths, 0);
+    EXPECT_EQ(a->EatenPoint, 0);
 }
 
 TEST_F(FoodEater, EqualLevelsDoNotTakeOverAndTheFirstListedWinsTheHandBack) {
@@ -168,12 +210,17 @@ TEST_F(FoodEater, SetChunkMovesBetweenChunksAndLogsARepeat) {
 TEST_F(FoodEater, AFoodBelowTheCityCountsAsEaten) {
     std::vector<std::string> order;
     food->Eaten.Add([&](Food&) { order.push_back("Eaten"); });
+    Slime* a = At(3, "A");
+    food->SetEater(*a);
     food->CheckOutCondition();
     EXPECT_EQ(food->deaths, 0);
     food->transform().SetPosition(engine::Vector3(0, -15.5f, 0));
     food->CheckOutCondition();
     EXPECT_EQ(order.size(), 1u);
     EXPECT_EQ(food->deaths, 1);
+    EXPECT_FALSE(food->HasEater()) << "the eater is forgotten";
+    EXPECT_EQ(removes, 1) << "and the food leaves the updater";
+    EXPECT_EQ(a->EatenPoint, 0) << "nobody is fed for it";
 }
 
 TEST_F(FoodEater, ASlimeDestroyedWhileListedIsSkipped) {

@@ -1,6 +1,9 @@
 // Slimes eating slimes: strictly higher level only, swallowed once the centre is inside.
 #include <gtest/gtest.h>
 
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/avatar/Trigger.h"
 #include "game/city/FoodSlime.h"
 #include "game/city/Nanny.h"
 #include "tests/game/avatar/SlimeTestSupport.h"
@@ -79,6 +82,52 @@ TEST_F(FoodSlimeEating, AResurrectedSlimeCanBeEatenAgain) {
         EXPECT_TRUE(victim->SlimeAsFood->gameObject().activeInHierarchy());
     }
     EXPECT_EQ(nanny->CountOf(*victim->SlimeAsFood), 2) << "each new eater asks again; nothing asks to leave";
+}
+
+// The level is checked again at the swallow: a victim that caught up on its eater's level is
+// let go, even with its centre inside the eater.
+TEST_F(FoodSlimeEating, AVictimThatCaughtUpIsLetGoAtTheSwallow) {
+    Slime* eater = BuildSlime("Big", 4);
+    Slime* victim = BuildSlime("Small", 2, FiveLevels(), engine::Vector3(0.5f, 0, 0));
+    int removes = 0;
+    victim->SlimeAsFood->RemoveFromUpdateList.Add([&](DynamicObject&) { ++removes; });
+    victim->SlimeAsFood->SetEater(*eater);
+    ASSERT_TRUE(victim->SlimeAsFood->IsThisEater(*eater));
+    victim->Level = 4;
+    victim->SlimeAsFood->LogicUpdate();
+    EXPECT_FALSE(victim->IsDead()) << "swallowed by an equal level";
+    EXPECT_FALSE(victim->SlimeAsFood->HasEater());
+    EXPECT_EQ(removes, 1);
+    EXPECT_EQ(eater->kills, 0);
+}
+
+// A slime that is eaten while it eats another leaves that food: its victim goes free, and nobody
+// dead ever swallows it.
+TEST_F(FoodSlimeEating, AnEatenSlimeLeavesEveryFoodItTouched) {
+    // Mid senses through a trigger on its food face's object, as the avatars do.
+    Slime* mid = BuildBareSlime("Mid", engine::Vector3::zero());
+    engine::GameObject& sense = mid->GetComponentInChildren<FoodSlime>(true)->gameObject();
+    sense.AddComponent<engine::Rigidbody>();
+    sense.AddComponent<engine::SphereCollider>();
+    auto* trigger = sense.AddComponent<Zelvo::Avatar::Trigger>();
+    mid->Level = 3;
+    mid->Initialize("Mid", FiveLevels());
+    Slime* small = BuildSlime("Small", 1, FiveLevels(), engine::Vector3(1.4f, 0, 0));
+    auto* smallBody = small->SlimeAsFood->gameObject().AddComponent<engine::SphereCollider>();
+    Slime* top = BuildSlime("Top", 5, FiveLevels(), engine::Vector3(0.5f, 0, 0));
+
+    trigger->OnTriggerEnter(*smallBody);
+    ASSERT_TRUE(small->SlimeAsFood->IsThisEater(*mid));
+    ASSERT_EQ(trigger->Touching().size(), 1u);
+    mid->SlimeAsFood->SetEater(*top);
+    mid->SlimeAsFood->LogicUpdate();
+    ASSERT_TRUE(mid->IsDead());
+    EXPECT_FALSE(small->SlimeAsFood->HasEater()) << "the dead slime still holds its victim";
+    EXPECT_TRUE(small->SlimeAsFood->eaterList.empty());
+    EXPECT_TRUE(trigger->Touching().empty());
+    small->SlimeAsFood->LogicUpdate();
+    EXPECT_FALSE(small->IsDead());
+    EXPECT_EQ(mid->kills, 0);
 }
 
 }  // namespace

@@ -134,6 +134,7 @@ TEST_F(FoodCourtTest, SetupTurnsWalkableMeshesOnTheFoodLayerIntoFood) {
     EXPECT_FLOAT_EQ(court->EatenPoint(), 0);
 }
 
+// The city is eaten whole only when its last food is: a share that rounds up to 100 % shows 99 %.
 TEST_F(FoodCourtTest, CeilProgressRoundsUpToAWholePercent) {
     struct Case {
         std::vector<float> city;   // worth of each food
@@ -143,8 +144,10 @@ TEST_F(FoodCourtTest, CeilProgressRoundsUpToAWholePercent) {
     };
     const Case cases[] = {
         {{99, 0.5f, 0.5f}, {0}, 0.99f, false},
-        {{99, 0.5f, 0.5f}, {0, 1}, 1.0f, true},  // 99.5 of 100
-        {{990.1f, 9.9f}, {0}, 1.0f, true},       // 990.1 of 1000
+        {{99, 0.5f, 0.5f}, {0, 1}, 0.99f, false},   // 99.5 of 100, a food left
+        {{99, 0.5f, 0.5f}, {0, 1, 2}, 1.0f, true},  // every food
+        {{990.1f, 9.9f}, {0}, 0.99f, false},        // 990.1 of 1000
+        {{990.1f, 9.9f}, {1, 0}, 1.0f, true},
         {{1, 2}, {0}, 0.34f, false},             // a third, rounded up
         {{1, 2}, {}, 0.0f, false},
     };
@@ -179,9 +182,9 @@ TEST_F(FoodCourtTest, EachEatenFoodIsCountedOnceAndRaisesTheEventsInOrder) {
     j.clear();
     b->Eaten.Raise(*b);
     c->Eaten.Raise(*c);
-    EXPECT_EQ(j, (std::vector<std::string>{"FoodEaten 99.500000", "Progress 1.000000", "EatingAll",
-                                           "FoodEaten 100.000000", "Progress 1.000000", "EatingAll"}))
-        << "EatingAll again for every later food";
+    EXPECT_EQ(j, (std::vector<std::string>{"FoodEaten 99.500000", "Progress 0.990000", "FoodEaten 100.000000",
+                                           "Progress 1.000000", "EatingAll"}))
+        << "EatingAll once, with the last food";
 
     // Food that enters play later is neither counted nor observed.
     PointFood* late = Worth(50);
