@@ -1,6 +1,7 @@
 #include "app/App.h"
 
 #include "app/battle/BattleRunner.h"
+#include "app/menu/DemoPilot.h"
 #include "app/menu/MenuRunner.h"
 #include "app/replay/Replay.h"
 #include "app/stats/CityStats.h"
@@ -21,11 +22,12 @@
 #include "engine/device/SystemInfo.h"
 #include "engine/navigation/NavMesh.h"
 #include "engine/ads/SimulatedAdNetwork.h"
+#include "game/GameSettings.h"
 #include "game/battle/MainMenuScene.h"
+#include "game/common/Loc.h"
 #include "game/profile/Persistent.h"
 #include "game/services/AnalyticsSdk.h"
 #include "game/services/Metrics.h"
-#include "game/avatar/Autopilot.h"
 #include "engine/storage/DataPaths.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/storage/TempFolder.h"
@@ -40,6 +42,9 @@ App::App(AppOptions o) : options(std::move(o)) {}
 
 App::~App() {
     engineInstance.reset();
+    Zelvo::Game::CheatsEnabled = false;
+    Loc::Unload();
+    Loc::ResetLanguageSources();
     // Flush analytics while logging still works, not during static destruction.
     Zelvo::AnalyticsSdk::Install(nullptr);
     engine::Prefs::SetStore(nullptr);
@@ -101,6 +106,15 @@ void App::Setup() {
     options.seed = seed;
     engine::Random::InitState(seed);
 
+    Zelvo::Game::CheatsEnabled = options.cheats;
+    // The texts' language, chosen when a scene entry loads them: --lang, else the player's saved
+    // choice, else the system's.
+    Loc::Unload();
+    Loc::SetLanguageSources(options.lang == "ru"   ? "Russian"
+                            : options.lang == "en" ? "English"
+                                                   : "",
+                            [] { return Persistent::PlayerData().language; }, options.systemLocales);
+
     engineInstance = std::make_unique<engine::Engine>();
     engine::Engine& e = *engineInstance;
     e.buildList = {"MainMenu", "NewYork", "Village"};
@@ -112,11 +126,16 @@ void App::Setup() {
 
 std::string App::StartScene() const { return options.scene.empty() ? kDefaultScene : options.scene; }
 
+void App::PrepareStartScene(const std::string& scene) {
+    if (IsBattleCity(scene)) PrepareProfileForCity(scene);
+    if (options.autopilot) menu::DemoPilot::Install(*engineInstance, options.seed, options.offers == "accept");
+}
+
 RunResult App::RunHeadless() {
     engine::Engine& e = *engineInstance;
     std::string sceneName = StartScene();
+    PrepareStartScene(sceneName);
     e.LoadSceneNow(sceneName);
-    if (options.autopilot) Zelvo::Avatar::Autopilot::Install(e, options.seed);
 
     std::string error;
     std::optional<StopCondition> until =
@@ -215,6 +234,7 @@ int Main(int argc, const char* const* argv) {
             if (WindowAvailable(&why)) {
                 // The window opens in the menu unless a scene is asked for.
                 if (options.scene.empty()) options.scene = Zelvo::MainMenuScene::sceneName;
+                options.systemLocales = WindowLocales();
                 App app(options);
                 app.Setup();
                 WindowOptions w;

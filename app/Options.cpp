@@ -113,6 +113,11 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, AppOptions& o
     cli.add_option("--stop-after", stopText, "a headless battle stops after this many simulated seconds");
     cli.add_flag("--stats", o.stats,
                  "headless: run the battle city's traffic with nothing eating, print food and traffic figures");
+    cli.add_flag("--cheats", o.cheats,
+                 "debug keys: Backspace ends the round, 0/9 clock speed, 3 adds 60 s, P/M feed and starve "
+                 "(menu: currency), R rating window");
+    cli.add_option("--lang", o.lang, "language of the texts: en or ru (default: the saved choice, else the system's)")
+        ->check(CLI::IsMember({"en", "ru"}));
     auto* win = cli.add_option_group("window mode");
     win->add_flag("--gles", o.gles, "use an OpenGL ES 3.0 context");
     win->add_flag("--fullscreen", o.fullscreen, "start in full screen (F11 toggles)");

@@ -40,6 +40,11 @@ struct AppOptions {
     std::string replay;         // plays this replay back headless instead of a battle of its own
     double stopAfter = 0;       // > 0: a headless battle stops after this many simulated seconds
     bool stats = false;         // headless: the scene's city traffic, nothing eating; prints its figures
+    bool cheats = false;        // debug keys and cheats on (off for players)
+    std::string lang;           // "en" or "ru": the texts' language for this run; empty: the saved
+                                // choice, else the system's
+    std::vector<std::string> systemLocales;  // the system's preferred locales (not an option: the
+                                             // window run fills it; headless runs leave it empty)
 
     // window mode
     bool gles = false;

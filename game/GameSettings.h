@@ -30,9 +30,11 @@ public:
 
 namespace Zelvo {
 
-// Build constants.
+// Build constants, and the one switch the command line sets.
 struct Game {
-    static constexpr bool CheatsEnabled = true;
+    // Debug keys and cheats (round end, clock, feeding, currency, the rating window, the road
+    // tool, console test lines): off for players; `--cheats` turns them on for the run.
+    static inline bool CheatsEnabled = false;
     static constexpr bool MediationTest = false;
     // Store identifiers of the game (nothing in the game logic reads them).
     static constexpr const char* PackageIdentifier = "com.zelvostudio.gloopolis";

@@ -178,23 +178,10 @@ bool IsSceneFile(const std::string& scene) {
     return scene.size() > 5 && scene.compare(scene.size() - 5, 5, ".json") == 0;
 }
 
-// What the menu does before a battle: the mode, the city to come, an owned avatar selected.
+// What the menu does before a battle: the mode, then the city and the avatar.
 void PrepareProfile(GameMode mode, const std::string& scene) {
-    PlayerData& profile = Persistent::PlayerData();
-    profile.SetPlayMode(mode);
-    if (int index = SceneBuildIndex(scene)) profile.lastLoadedLevel = index;
-    auto collection = SlimeCollection::Load("tables/SlimeCollection");
-    bool known = false;
-    for (const AvatarAndCost& a : collection->avatarAndCosts) known = known || a.AvatarID == profile.AvatarID;
-    if (!known) {
-        // A profile that never saw the menu: the podium would select the first avatar.
-        engine::Debug::Log("Selected avatar " + std::to_string(profile.AvatarID) + " is not in the collection; using " +
-                           std::to_string(collection->FirstID()));
-        profile.AvatarID = collection->FirstID();
-        if (!profile.avatarReceived) profile.avatarReceived.emplace();
-        if (!profile.IsAvatarRecieved(profile.AvatarID)) profile.avatarReceived->push_back(profile.AvatarID);
-    }
-    Persistent::Save();
+    Persistent::PlayerData().SetPlayMode(mode);
+    PrepareProfileForCity(scene);
 }
 
 // The menu's start-up of the services: the ad facade until its SDK is initialised, 2 s of real
@@ -242,6 +229,25 @@ void WriteSummaryText(const std::string& where, const std::string& text) {
     if (!ok)
         throw std::runtime_error("cannot write the summary to '" + where + "': " +
                                  (error ? std::strerror(error) : std::strerror(errno)));
+}
+
+bool IsBattleCity(const std::string& scene) { return SceneBuildIndex(scene) != 0 || IsSceneFile(scene); }
+
+void PrepareProfileForCity(const std::string& scene) {
+    PlayerData& profile = Persistent::PlayerData();
+    if (int index = SceneBuildIndex(scene)) profile.lastLoadedLevel = index;
+    auto collection = SlimeCollection::Load("tables/SlimeCollection");
+    bool known = false;
+    for (const AvatarAndCost& a : collection->avatarAndCosts) known = known || a.AvatarID == profile.AvatarID;
+    if (!known) {
+        // A profile that never saw the menu: the podium would select the first avatar.
+        engine::Debug::Log("Selected avatar " + std::to_string(profile.AvatarID) + " is not in the collection; using " +
+                           std::to_string(collection->FirstID()));
+        profile.AvatarID = collection->FirstID();
+        if (!profile.avatarReceived) profile.avatarReceived.emplace();
+        if (!profile.IsAvatarRecieved(profile.AvatarID)) profile.avatarReceived->push_back(profile.AvatarID);
+    }
+    Persistent::Save();
 }
 
 nlohmann::ordered_json BattleSummary(GameMode mode, const EntryPointGame& entry, const std::string& scene,
@@ -339,6 +345,9 @@ int RunHeadlessBattle(const BattleRunOptions& o) {
         // connection: online unless told otherwise (the same seed gives the same battle anywhere).
         a.online = !o.offline;
         a.ads = o.ads;
+        // Summaries and replays read the same on every machine: the texts (the end reason) in
+        // English, whatever the system's or the profile's language.
+        a.lang = "en";
         App application(a);
         application.Setup();
         engine::Engine& e = application.Engine();

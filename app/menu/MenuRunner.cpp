@@ -7,6 +7,7 @@
 
 #include "app/App.h"
 #include "app/battle/BattleRunner.h"
+#include "app/menu/DemoPilot.h"
 #include "app/menu/MenuAutopilot.h"
 #include "engine/core/Core.h"
 #include "engine/data/DataError.h"
@@ -51,43 +52,6 @@ void WriteText(const std::string& where, const std::string& text) { WriteSummary
 
 GameSettings::GameMode PlayedMode() { return Persistent::PlayerData().GetPlayMode(); }
 
-// After the round: presses the continue button of the game-over screen on show, through the
-// pointer (a press in one frame, the release in the next), which goes back to the menu.
-class GameOverPresser {
-public:
-    explicit GameOverPresser(engine::Engine& e) : engine(e) {}
-    void Feed(engine::InputState& state) {
-        if (pressing) {
-            state.SetPointer(false, at);
-            pressing = false;
-            return;
-        }
-        if (!ui) ui = engine::FindObjectOfType<Zelvo::GameUI::GameUI>();
-        if (!ui) return;
-        const Zelvo::GameUI::GameOverScreen* screens[] = {ui->classicGameOverScreen, ui->eatAllGameOverScreen,
-                                                          ui->deathmatchGameOverScreen};
-        for (const auto* screen : screens) {
-            if (!screen || !screen->gameObject().activeInHierarchy() || !screen->continueBtn) continue;
-            if (!screen->continueBtn->IsInteractable()) return;
-            if (state.pointerHeld) {
-                state.SetPointer(false, state.pointerPosition);
-                return;
-            }
-            engine::EventSystem::For(engine).UpdateLayout();
-            at = screen->continueBtn->ClickPoint();
-            state.SetPointer(true, at);
-            pressing = true;
-            return;
-        }
-    }
-
-private:
-    engine::Engine& engine;
-    engine::Ref<Zelvo::GameUI::GameUI> ui;
-    bool pressing = false;
-    engine::Vector2 at;
-};
-
 }  // namespace
 
 bool WantsMenuLoop(const AppOptions& o) {
@@ -124,15 +88,8 @@ MenuLoopResult RunMenuLoop(const AppOptions& options) {
         const uint32_t seed = application.Options().seed;
         const double dt = options.dt;
 
-        auto menuPilot = std::make_shared<MenuAutopilot>(e);
-        std::shared_ptr<BattleOffers> battle;
-        std::unique_ptr<GameOverPresser> gameOver;
-        e.Own(menuPilot);
-        e.inputFeeder = [&](engine::InputState& state, uint64_t frame) {
-            if (gameOver) gameOver->Feed(state);
-            else if (battle) battle->Feed(state, frame);
-            else menuPilot->Feed(state, frame);
-        };
+        // The same input as the window's demo mode.
+        auto pilot = DemoPilot::Install(e, seed, options.offers == "accept");
 
         bool inBattle = false, loaded = false;
         e.sceneLoaded.Add([&](const engine::Scene& scene) {
@@ -162,18 +119,10 @@ MenuLoopResult RunMenuLoop(const AppOptions& options) {
                 sceneStart = e.time.unscaledTime;
                 readyNoted = ended = false;
                 round = nullptr;
-                gameOver.reset();
                 if (inBattle) {
-                    Zelvo::Avatar::Autopilot::Settings settings;
-                    settings.seed = (seed ? seed : 1) + static_cast<uint32_t>(played);
-                    battle = MakeBattleOffers(e, options.offers == "accept",
-                                              std::make_shared<Zelvo::Avatar::Autopilot>(e, settings));
                     battleFrame0 = e.time.frameCount;
                     battleSim0 = e.time.unscaledTime;
                     wall0 = std::chrono::steady_clock::now();
-                } else {
-                    battle.reset();
-                    menuPilot->Reset();
                 }
             }
             const double inScene = e.time.unscaledTime - sceneStart;
@@ -206,16 +155,15 @@ MenuLoopResult RunMenuLoop(const AppOptions& options) {
                 s["frames"] = e.time.frameCount - battleFrame0;
                 s["simSeconds"] = e.time.unscaledTime - battleSim0;
                 s["wallSeconds"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
-                s["offers"] = battle->Answers(battleSim0);
+                s["offers"] = pilot->Battle()->Answers(battleSim0);
                 nlohmann::ordered_json menuPresses = nlohmann::ordered_json::array();
-                const auto& presses = menuPilot->Presses();
+                const auto& presses = pilot->Menu().Presses();
                 for (size_t i = menuPressesBefore; i < presses.size(); ++i)
                     menuPresses.push_back({{"window", presses[i].window}, {"button", presses[i].button}});
                 menuPressesBefore = presses.size();
                 s["menu"] = std::move(menuPresses);
                 s["profile"] = ProfileJson(Persistent::PlayerData());
                 result.battles.push_back(std::move(s));
-                gameOver = std::make_unique<GameOverPresser>(e);
             }
             if (inScene > kBattleLimitSeconds)
                 throw std::runtime_error("the battle in '" + e.ActiveScene().name + "' did not " +

@@ -17,6 +17,7 @@
 #include "engine/device/Vibrator.h"
 #include "engine/ui/EventSystem.h"
 #include "game/common/Console.h"
+#include "game/common/Loc.h"
 
 namespace app {
 
@@ -53,6 +54,12 @@ private:
 }  // namespace
 
 bool WindowAvailable(std::string* reason) { return engine::backend::SdlWindow::DisplayAvailable(reason); }
+
+std::vector<std::string> WindowLocales() {
+    std::vector<std::string> locales = engine::backend::SdlWindow::PreferredLocales();
+    for (std::string& l : Halvane::Localization::SupportedLangs::EnvironmentLocales()) locales.push_back(std::move(l));
+    return locales;
+}
 
 WindowResult RunWindow(App& app, const WindowOptions& options) {
     WindowResult result;
@@ -103,6 +110,7 @@ WindowResult RunWindow(App& app, const WindowOptions& options) {
     // The ad network's overlay and the console window are part of every window session.
     AdOverlayView::Install(e);
     Zelvo::Console::CheckInitialization();
+    app.PrepareStartScene(result.scene);
     e.LoadSceneNow(result.scene);
     result.scene = e.ActiveScene().name;
 
@@ -123,10 +131,13 @@ WindowResult RunWindow(App& app, const WindowOptions& options) {
         // the focus, not the joystick.
         engine::EventSystem* events = e.GetModule<engine::EventSystem>();
         window.InputTranslator().SetSteeringBlocked(events && events->HasNavigationTargets());
+        if (options.beforeFrame && !options.beforeFrame(e, result.frames)) break;
         if (!window.PumpEvents(e.input)) break;
         syncScreen();
         const int w = window.DrawableWidth(), h = window.DrawableHeight();
-        const double dt = first ? 1.0 / 60.0 : std::chrono::duration<double>(frameStart - last).count();
+        const double dt = options.fixedDt > 0 ? options.fixedDt
+                        : first          ? 1.0 / 60.0
+                                         : std::chrono::duration<double>(frameStart - last).count();
         first = false;
         last = frameStart;
         StepUnderAd(e, dt);

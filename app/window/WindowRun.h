@@ -2,7 +2,13 @@
 // Window mode: the game in an SDL2 window with OpenGL and OpenAL, its frames driven by the real
 // clock. The headless path stays in App::RunHeadless; both run the same engine and game.
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
+
+namespace engine {
+class Engine;
+}
 
 namespace app {
 
@@ -20,6 +26,10 @@ struct WindowOptions {
     int height = 0;
     std::string scene;        // the first scene, as the headless run would load it
     bool hidden = false;      // no visible window (tests)
+    // Tests: > 0 steps every frame by this many seconds instead of the clock's time; called
+    // before each frame's events are read (events pushed then are that frame's), false ends the run.
+    double fixedDt = 0;
+    std::function<bool(engine::Engine&, uint64_t frame)> beforeFrame;
 
     static constexpr uint64_t kScreenshotFrames = 30;
 };
@@ -36,11 +46,15 @@ struct WindowResult {
 
 // Whether a window can be opened here; false with `reason` (one line) when there is no display.
 bool WindowAvailable(std::string* reason);
+// The system's preferred locales for a window run: the platform's list (through SDL), then the
+// environment's message locale.
+std::vector<std::string> WindowLocales();
 
 // Opens the window and runs the game in it until the window closes or the frame count is
 // reached. Every window session has the ad network's overlay (AdOverlay.h) and the console
 // window (backquote or four fingers); while the interface has buttons to focus, the steering
-// keys move the keyboard focus instead of the joystick. `app` must be set up (App::Setup). Without a display it returns at once with
+// keys move the keyboard focus instead of the joystick. With --autopilot the demo mode plays
+// (App::PrepareStartScene). `app` must be set up (App::Setup). Without a display it returns at once with
 // noDisplay set, so the caller can say so and run headless instead.
 WindowResult RunWindow(App& app, const WindowOptions& options);
 

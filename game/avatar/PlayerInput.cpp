@@ -39,21 +39,38 @@ void PlayerInput::OnInitialized() {
 }
 
 void PlayerInput::StopGame() {
+    touching = false;
     if (!move) return;
     move->NormalizeSpeed = 0;
     if (subscribed) slime->OnUpdate.Remove(this, &PlayerInput::SetMove);
     subscribed = false;
 }
 
+void PlayerInput::Update() {
+    // Every frame, playing or not (the countdown, a paused round): where the touch that is down
+    // now began.
+    if (engine::Input::GetMouseButtonDown(0)) {
+        heldFrom = engine::Input::mousePosition();
+        heldFromKnown = true;
+    }
+    if (!engine::Input::GetMouseButton(0)) heldFromKnown = false;
+}
+
 void PlayerInput::SetMove() {
     const engine::Vector3 pointer = engine::Input::mousePosition();
-    if (engine::Input::GetMouseButtonDown(0)) {
+    const bool held = engine::Input::GetMouseButton(0);
+    const bool pressed = engine::Input::GetMouseButtonDown(0);
+    // A touch held from before the slime played (through the countdown to "Go!") takes control
+    // at once, centred where it began, as if it had begun now.
+    const bool heldIntoPlay = held && !pressed && !touching;
+    if (pressed || heldIntoPlay) {
         maxDelta = static_cast<float>(std::min(engine::Screen::width(), engine::Screen::height())) * screenRatio;
-        prevPosition = pointer;
+        prevPosition = pressed || !heldFromKnown ? pointer : heldFrom;
         onTouch.Raise(prevPosition);
         wasInput = true;
+        touching = true;
     }
-    if (engine::Input::GetMouseButton(0) && wasInput) {
+    if (held && touching) {
         engine::Vector3 delta = pointer - prevPosition;
         if (delta.magnitude() > maxDelta) delta = delta.normalized() * maxDelta;
         onMoved.Raise(prevPosition + delta);
@@ -66,6 +83,7 @@ void PlayerInput::SetMove() {
     move->NormalizeSpeed = curveSpeed.Evaluate(engine::Mathf::Clamp01(normalizeSpeed));
     normalizeSpeed = engine::Mathf::Clamp(normalizeSpeed - 0.6f * engine::Time::deltaTime() * move->Speed, 0.0f, 1.0f);
     if (engine::Input::GetMouseButtonUp(0)) unTouch.Raise();
+    if (!held) touching = false;
 }
 
 }  // namespace Zelvo::Avatar

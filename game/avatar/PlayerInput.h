@@ -4,6 +4,8 @@
 // gives the strength (offset ÷ radius) and the heading (screen up = away from the camera).
 // The strength passes through the keeper's speed curve into Move.NormalizeSpeed; once the
 // finger is lifted (or rests on the centre) it decays by 0.6 × Move.Speed per second.
+// A touch (or a steering key's finger) already down when steering starts ("Go!" after the
+// countdown, play resumed) takes control at once, centred where it went down.
 // The pointer is the primary touch or the left mouse button, in pixels from the bottom left.
 #include "engine/animation/AnimationCurve.h"
 #include "engine/core/Event.h"
@@ -42,11 +44,18 @@ public:
 
     // Per frame (the slime's OnUpdate): reads the pointer and steers.
     void SetMove();
+    // Per frame, steering or not: notes where the touch that is down began.
+    void Update() override;
+    // The joystick follows a touch now.
+    bool Touching() const { return touching; }
 
     static void Describe(engine::FieldSet<PlayerInput>& f);
 
 private:
     bool subscribed = false;
+    bool touching = false;
+    engine::Vector3 heldFrom = engine::Vector3::zero();
+    bool heldFromKnown = false;
 };
 
 }  // namespace Zelvo::Avatar

@@ -2,6 +2,7 @@
 
 #include "engine/core/Core.h"
 #include "engine/data/ComponentRegistry.h"
+#include "game/GameSettings.h"
 #include "game/avatar/PlayerInput.h"
 #include "game/avatar/Slime.h"
 
@@ -10,6 +11,7 @@ GLOOPOLIS_COMPONENT(Zelvo::Core::Cheats, "Cheats");
 namespace Zelvo::Core {
 
 void Cheats::Update() {
+    if (!Zelvo::Game::CheatsEnabled) return;
     const bool feed = engine::Input::GetKey(engine::KeyCode::P);
     const bool starve = engine::Input::GetKey(engine::KeyCode::M);
     if (!feed && !starve) return;

@@ -5,6 +5,7 @@
 #include "game/avatar/Slime.h"
 #include "game/battle/SlimeSorting.h"
 #include "game/battle_ui/GameUI.h"
+#include "game/common/Loc.h"
 
 GLOOPOLIS_COMPONENT(DeathMatchRound, "DeathMatchRound");
 
@@ -30,9 +31,18 @@ void DeathMatchRound::ShowPlayScreen() { gameUI->ShowDeathMatchGameScreen(*timeC
 
 void DeathMatchRound::ResetPlayScreenTimer() { gameUI->DeathMatchPlayScreen()->ResetTimer(*timeCounter); }
 
+std::string DeathMatchRound::ReasonText(const std::string& reason) {
+    // The reasons stay fixed texts (the round's result, the run summaries); the screen shows
+    // them in the player's language.
+    if (reason == eatenReason) return Loc::Text("DM_EATEN");
+    if (reason == winReason) return Loc::Text("DM_WIN");
+    if (reason == timeReason) return Loc::Text("DM_TIME_OVER");
+    return reason;
+}
+
 void DeathMatchRound::ShowGameOver(const std::string& reason) {
     engine::Ref<GameRound> self(this);
-    gameUI->ShowDeathMatchGameOver(deadpool->slimes, reason, [self] {
+    gameUI->ShowDeathMatchGameOver(deadpool->slimes, ReasonText(reason), [self] {
         if (self) self->ToMainMenu();
     });
 }

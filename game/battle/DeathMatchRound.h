@@ -2,7 +2,7 @@
 // The survival mode: 120 s, and whoever is eaten stays dead. The round ends when the player is
 // eaten (lost, no resurrection), when the player is the last slime alive (won) or when the time
 // is up (won when the player is first). Half-time offer at 60 s, 60 s of extra time at the end.
-// Its end texts are fixed English texts.
+// Its end reasons are fixed English texts; the game-over screen shows them localised.
 #include "game/battle/GameRound.h"
 
 class Deadpool;
@@ -42,6 +42,8 @@ public:
 
     void LateUpdate() override;
     void AllowToDie();
+    // The game-over screen's text of an end reason (DM_EATEN, DM_WIN, DM_TIME_OVER).
+    static std::string ReasonText(const std::string& reason);
 
 protected:
     bool winPending = false;

@@ -8,6 +8,7 @@
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/SceneLoader.h"
 #include "engine/ui/UI.h"
+#include "game/GameSettings.h"
 #include "game/common/DateTime.h"
 
 GLOOPOLIS_COMPONENT(Zelvo::UI::ConsoleView, "ConsoleView");
@@ -292,6 +293,7 @@ void Console::Update() {
     } else {
         didShow = false;
     }
+    if (!Zelvo::Game::CheatsEnabled) return;  // the test lines are debug keys
     if (engine::Input::GetKeyDown(engine::KeyCode::Alpha2)) v->Write("Console test line");
     if (engine::Input::GetKeyDown(engine::KeyCode::Alpha3))
         v->Write("Console test line in colour", engine::Random::ColorHSV());

@@ -6,6 +6,7 @@
 #include "engine/data/ComponentRegistry.h"
 #include "engine/device/SystemInfo.h"
 #include "engine/ui/Text.h"
+#include "game/GameSettings.h"
 #include "game/profile/Persistent.h"
 
 GLOOPOLIS_COMPONENT(FpsView, "FpsView");
@@ -52,6 +53,7 @@ namespace Zelvo::MainMenu {
 void Cheats::Update() {
     using engine::Input;
     using engine::KeyCode;
+    if (!Zelvo::Game::CheatsEnabled) return;
     if (Input::GetKeyDown(KeyCode::P)) Persistent::PlayerData().TryAddCurrency(step);
     if (Input::GetKeyDown(KeyCode::M)) {
         PlayerData& profile = Persistent::PlayerData();

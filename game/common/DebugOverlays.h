@@ -65,7 +65,7 @@ public:
 namespace Zelvo::MainMenu {
 
 // Currency keys of the menu: P adds 50, M takes 50 (or the whole balance when it is below 50);
-// releasing either key saves the profile.
+// releasing either key saves the profile. Only with cheats on (Zelvo::Game::CheatsEnabled).
 class Cheats : public engine::Component {
 public:
     static constexpr int step = 50;

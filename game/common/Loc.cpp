@@ -1,5 +1,7 @@
 #include "game/common/Loc.h"
 
+#include <cctype>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Debug.h"
@@ -28,6 +30,36 @@ bool SupportedLangs::Supported(SystemLanguage lang) {
 std::string SupportedLangs::NativeName(std::string_view lang) {
     auto it = nativeLangNames().find(lang);
     return it == nativeLangNames().end() ? std::string(lang) : it->second;
+}
+
+std::string SupportedLangs::FromLocale(std::string_view locale) {
+    // The language part ends at the territory, codeset or modifier.
+    const size_t end = locale.find_first_of("_-.@");
+    const std::string_view code = locale.substr(0, end);
+    const auto is = [&](std::string_view want) { return Zelvo::EqualsIgnoreCase(code, want); };
+    if (is("ru")) return "Russian";
+    if (is("en")) return "English";
+    return "";
+}
+
+std::string SupportedLangs::FirstSupported(std::span<const std::string> locales) {
+    for (const std::string& l : locales)
+        if (std::string lang = FromLocale(l); !lang.empty() && Supported(lang)) return lang;
+    return "";
+}
+
+std::string SupportedLangs::Next(std::string_view lang) {
+    static const char* const order[] = {"English", "Russian"};
+    constexpr size_t n = std::size(order);
+    for (size_t i = 0; i < n; ++i)
+        if (lang == order[i]) return order[(i + 1) % n];
+    return order[0];
+}
+
+std::vector<std::string> SupportedLangs::EnvironmentLocales() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
+        if (const char* value = std::getenv(name); value && *value) return {value};
+    return {};
 }
 
 LocDictionary::LocDictionary(std::string_view lang) {
@@ -81,11 +113,43 @@ std::map<std::string, std::string, std::less<>> LocDictionary::Dict() {
 
 std::unique_ptr<std::map<std::string, std::string, std::less<>>> Loc::dict;
 bool Loc::loaded = false;
+std::string Loc::language = "English";
+
+namespace {
+struct LanguageSources {
+    std::string forced;
+    std::function<std::optional<std::string>()> saved;
+    std::vector<std::string> systemLocales;
+};
+LanguageSources& Sources() {
+    static LanguageSources sources;
+    return sources;
+}
+}  // namespace
+
+void Loc::SetLanguageSources(std::string forced, std::function<std::optional<std::string>()> saved,
+                             std::vector<std::string> systemLocales) {
+    Sources() = LanguageSources{std::move(forced), std::move(saved), std::move(systemLocales)};
+}
+
+void Loc::ResetLanguageSources() { Sources() = LanguageSources{}; }
+
+std::string Loc::ChosenLanguage() {
+    using Halvane::Localization::SupportedLangs;
+    const LanguageSources& s = Sources();
+    if (SupportedLangs::Supported(s.forced)) return s.forced;
+    if (s.saved)
+        if (std::optional<std::string> saved = s.saved(); saved && SupportedLangs::Supported(*saved)) return *saved;
+    if (std::string system = SupportedLangs::FirstSupported(s.systemLocales); !system.empty()) return system;
+    return SupportedLangs::Default();
+}
 
 void Loc::LoadData() {
     if (loaded) return;
-    Halvane::Localization::LocDictionary source(Halvane::Localization::SupportedLangs::Default());
+    const std::string chosen = ChosenLanguage();
+    Halvane::Localization::LocDictionary source(chosen);
     dict = std::make_unique<std::map<std::string, std::string, std::less<>>>(source.Dict());
+    language = chosen;
     loaded = true;
 }
 
@@ -97,6 +161,21 @@ void Loc::ReloadData() {
 void Loc::Unload() {
     dict.reset();
     loaded = false;
+    language = Halvane::Localization::SupportedLangs::Default();
+}
+
+bool Loc::SetLanguage(std::string_view lang) {
+    if (!Halvane::Localization::SupportedLangs::Supported(lang)) return false;
+    Sources().forced = std::string(lang);
+    if (!loaded || language == lang) return true;
+    ReloadData();
+    LanguageChanged().Raise();
+    return true;
+}
+
+engine::Event<>& Loc::LanguageChanged() {
+    static engine::Event<> changed;
+    return changed;
 }
 
 std::string Loc::Text(std::string_view id) {

@@ -1,12 +1,19 @@
 #pragma once
-// Localised texts: a key-to-text table loaded once per process from the asset
-// "JsonData/Loc_text" (a JSON array of {"Key", "English", "Russian"}).
+// Localised texts: a key-to-text table loaded from the asset "JsonData/Loc_text" (a JSON array
+// of {"Key", "English", "Russian"}) in the chosen language: the run's own choice (the command
+// line) first, then the player's saved choice (the options window), then the first supported
+// language among the system's preferred locales, else English.
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "engine/core/Event.h"
 
 #include "game/common/Text.h"
 
@@ -29,6 +36,16 @@ public:
     static bool Supported(SystemLanguage lang);
     // The native name, or `lang` itself when it is not supported.
     static std::string NativeName(std::string_view lang);
+    // The supported language of a locale or language tag ("ru", "ru_RU.UTF-8", "ru-RU",
+    // "en_GB@euro"): the language part, in any case; "" for any other ("C", "POSIX", "de_DE").
+    static std::string FromLocale(std::string_view locale);
+    // The first of `locales` that names a supported language; "" when none does.
+    static std::string FirstSupported(std::span<const std::string> locales);
+    // The language after `lang` in the options window's order (English, Russian), round again.
+    static std::string Next(std::string_view lang);
+    // The system's message locale from the environment, as POSIX reads it: the first non-empty
+    // of LC_ALL, LC_MESSAGES and LANG (none: an empty list).
+    static std::vector<std::string> EnvironmentLocales();
 };
 
 class LocDictionary {
@@ -52,11 +69,31 @@ private:
 
 class Loc {
 public:
-    // Loads the English table once per process; later calls do nothing.
+    // Where the language choice comes from (see the top of this file). `forced`: the run's own
+    // choice ("" for none); `saved`: asked at each load for the player's saved choice (null: none);
+    // `systemLocales`: the system's preferred locales, most preferred first. A choice that is not a
+    // supported language is passed over.
+    static void SetLanguageSources(std::string forced, std::function<std::optional<std::string>()> saved,
+                                   std::vector<std::string> systemLocales);
+    // Back to no sources (English).
+    static void ResetLanguageSources();
+    // The language the sources choose now.
+    static std::string ChosenLanguage();
+
+    // Loads the table of the chosen language once; later calls do nothing.
     static void LoadData();
+    // Chooses again and loads.
     static void ReloadData();
     static void Unload();
     static bool Loaded() { return loaded; }
+    // The language of the loaded table ("English" before one is loaded).
+    static const std::string& Language() { return language; }
+    // Switches the texts to `lang` (a supported language) for the rest of the run: it becomes the
+    // run's own choice. Reloads the table and raises LanguageChanged when the language changes.
+    // False (nothing changes) for a language that is not supported.
+    static bool SetLanguage(std::string_view lang);
+    // Raised after the table was loaded again in another language.
+    static engine::Event<>& LanguageChanged();
 
     // The text of `id`; an unknown key warns "Wrong text key: <id>" and returns the key itself.
     static std::string Text(std::string_view id);
@@ -72,4 +109,5 @@ public:
 private:
     static std::unique_ptr<std::map<std::string, std::string, std::less<>>> dict;
     static bool loaded;
+    static std::string language;
 };

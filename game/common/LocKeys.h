@@ -18,6 +18,8 @@ inline constexpr std::array kAll = {
     Key{"HALFTIME", 0}, Key{"HALF_TIME", 0}, Key{"NEED_TIME_MSG", 0}, Key{"REFUSE", 0}, Key{"TIMEISUP", 0},
     // Eat All: the whole city eaten.
     Key{"EATALL_WIN", 0},
+    // Deathmatch end reasons on its game-over screen.
+    Key{"DM_EATEN", 0}, Key{"DM_WIN", 0}, Key{"DM_TIME_OVER", 0},
     // Skills.
     Key{"BECOME_FASTER", 0}, Key{"MORE_FOOD", 0}, Key{"MORE_CURRENCY", 0}, Key{"MAX_FASTER", 0}, Key{"MAX_FOOD", 0},
     Key{"MAX_CURRENCY", 0}, Key{"WATCH_AD", 0},
@@ -27,7 +29,8 @@ inline constexpr std::array kAll = {
     Key{"BUY", 0}, Key{"IWANT", 0}, Key{"SELECT", 0}, Key{"REWARDAVATAR", 0}, Key{"BUILDING", 1},
     Key{"DISTANCE", 1}, Key{"ENEMYONCE", 1}, Key{"FIRSTPLC", 1}, Key{"PASSEDLVL", 1}, Key{"REWARDAVATARTIME", 1},
     // Options, rating and connection windows.
-    Key{"OPTIONS", 0}, Key{"SOUND", 0}, Key{"MUSIC", 0}, Key{"VIBRO", 0}, Key{"RATE", 0}, Key{"RATE_US", 0}, Key{"NO_CONECT", 0},
+    Key{"OPTIONS", 0}, Key{"SOUND", 0}, Key{"MUSIC", 0}, Key{"VIBRO", 0}, Key{"LANGUAGE", 0}, Key{"RATE", 0}, Key{"RATE_US", 0},
+    Key{"NO_CONECT", 0},
     Key{"OH", 0}, Key{"TOP3_PROGRESS", 0},
 };
 

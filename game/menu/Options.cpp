@@ -4,12 +4,14 @@
 
 #include "engine/audio/AudioListener.h"
 #include "engine/core/Debug.h"
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/device/Vibrator.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "game/common/Loc.h"
+#include "game/menu/halvane/LocalizedText.h"
 #include "game/profile/Persistent.h"
 #include "game/sound/SoundBoard.h"
 
@@ -17,6 +19,7 @@ GLOOPOLIS_COMPONENT(Zelvo::MainUI::Options, "Options");
 GLOOPOLIS_COMPONENT(Zelvo::MainUI::Sound, "Sound");
 GLOOPOLIS_COMPONENT(Zelvo::MainUI::Vibration, "VibrationToggle");
 GLOOPOLIS_COMPONENT(Zelvo::MainUI::Music, "MusicToggle");
+GLOOPOLIS_COMPONENT(Zelvo::MainUI::LanguageSwitch, "LanguageSwitch");
 
 namespace Zelvo::MainUI {
 
@@ -77,6 +80,35 @@ void Vibration::ApplySetting() {
     if (IsTurnedOn()) engine::Vibrator::Vibrate(feedbackMilliseconds);
 }
 
+// ---- language
+
+void LanguageSwitch::Describe(engine::FieldSet<LanguageSwitch>& f) {
+    f.Field("button", &LanguageSwitch::button);
+    f.Field("label", &LanguageSwitch::label);
+}
+
+void LanguageSwitch::Init() {
+    if (!button || !label)
+        throw std::logic_error("LanguageSwitch '" + gameObject().Path() + "': button and label must be set");
+    UpdateLabel();
+    if (!wired) {
+        wired = true;
+        button->onClick.Add(this, &LanguageSwitch::OnClick);
+    }
+}
+
+void LanguageSwitch::UpdateLabel() { label->text = Halvane::Localization::SupportedLangs::NativeName(Loc::Language()); }
+
+void LanguageSwitch::OnClick() {
+    const std::string next = Halvane::Localization::SupportedLangs::Next(Loc::Language());
+    PlayerData& p = Persistent::PlayerData();
+    p.language = next;
+    Persistent::Save();
+    Loc::SetLanguage(next);
+    UpdateLabel();
+    Changed.Raise();
+}
+
 // ---- window
 
 void Options::Describe(engine::FieldSet<Options>& f) {
@@ -88,25 +120,42 @@ void Options::Describe(engine::FieldSet<Options>& f) {
     f.Field("sound", &Options::sound);
     f.Field("musicNotice", &Options::musicNotice);
     f.Field("music", &Options::music);
+    f.Field("languageNotice", &Options::languageNotice);
+    f.Field("language", &Options::language);
 }
 
 void Options::Init() {
     if (!lable || !soundNotice || !vibrationNotice || !closeButton || !vibration || !sound)
         throw std::logic_error("Options '" + gameObject().Path() +
                                "': lable, soundNotice, vibrationNotice, closeButton, vibration and sound must be set");
+    if (!language != !languageNotice)
+        throw std::logic_error("Options '" + gameObject().Path() + "': language and languageNotice go together");
     if (!wired) {
         wired = true;
         closeButton->onClick.Add(this, &Options::Hide);
+        if (language) language->Changed.Add(this, &Options::OnLanguageChanged);
     }
     vibration->Init();
     sound->Init();
     if (!musicNotice || !music)
         throw std::logic_error("Options '" + gameObject().Path() + "': musicNotice and music must be set");
     music->Init();
-    musicNotice->text = Loc::Text("MUSIC");
+    if (language) language->Init();
+    ShowTexts();
+}
+
+void Options::ShowTexts() {
     lable->text = Loc::Text("OPTIONS");
+    musicNotice->text = Loc::Text("MUSIC");
     soundNotice->text = Loc::Text("SOUND");
     vibrationNotice->text = Loc::Text("VIBRO");
+    if (languageNotice) languageNotice->text = Loc::Text("LANGUAGE");
+}
+
+void Options::OnLanguageChanged() {
+    languageChanged = true;
+    ShowTexts();
+    for (auto* caption : GetComponentsInChildren<Halvane::Localization::LocalizedText>()) caption->Refresh();
 }
 
 void Options::Show() {
@@ -118,6 +167,10 @@ void Options::Show() {
 void Options::Hide() {
     CloseClicked.Raise();
     gameObject().SetActive(false);
+    if (languageChanged) {
+        languageChanged = false;
+        engine::SceneManager::LoadScene(engine::Engine::Current().ActiveScene().name);
+    }
 }
 
 }  // namespace Zelvo::MainUI

@@ -1,6 +1,10 @@
 #pragma once
 // The options window with the sound, music and vibration switches. Each switch shows an "on" or an
 // "off" icon; a click flips the profile's setting, saves, applies it and updates the icon.
+// The options window with the sound and vibration switches and the language switch. Each on/off
+// switch shows an "on" or an "off" icon; a click flips the profile's setting, saves, applies it
+// and updates the icon. The language switch names the language in use by its own name; a click
+// picks the next one (see LanguageSwitch).
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/data/Fields.h"
@@ -70,6 +74,27 @@ public:
     static void Describe(engine::FieldSet<Vibration>& f) { DescribeToggle(f); }
 };
 
+// The language row's switch: its label shows the language of the texts by its own name
+// ("English", "Русский"). A click picks the next supported language, stores it in the profile
+// (its `language` key) and switches the texts to it at once; Changed follows.
+class LanguageSwitch : public engine::Component {
+public:
+    // ---- scene data
+    engine::Button* button = nullptr;
+    engine::Text* label = nullptr;
+
+    engine::Event<> Changed;
+
+    void Init();
+    void UpdateLabel();
+
+    static void Describe(engine::FieldSet<LanguageSwitch>& f);
+
+private:
+    void OnClick();
+    bool wired = false;
+};
+
 class Options : public engine::Component {
 public:
     // ---- scene data
@@ -81,18 +106,26 @@ public:
     Sound* sound = nullptr;
     engine::Text* musicNotice = nullptr;
     Music* music = nullptr;
+    // The language row (optional: a layout without it has no language switch).
+    engine::Text* languageNotice = nullptr;
+    LanguageSwitch* language = nullptr;
 
     engine::Event<> CloseClicked;
 
     void Init();
     void Show();
-    // Raises CloseClicked, then deactivates the window.
+    // Raises CloseClicked, then deactivates the window. When the language was switched while it
+    // was open, the scene loads again so that every screen shows the new language.
     void Hide();
 
     static void Describe(engine::FieldSet<Options>& f);
 
 private:
+    // The window's own texts in the current language.
+    void ShowTexts();
+    void OnLanguageChanged();
     bool wired = false;
+    bool languageChanged = false;
 };
 
 }  // namespace Zelvo::MainUI

@@ -71,6 +71,9 @@ public:
     int32_t playMode = 0;
     std::optional<std::vector<uint8_t>> triggers;
     bool music = true;  // the options' music switch (stored after the older keys)
+    // The language picked in the options window ("English", "Russian"); none: the system's. Stored
+    // only once picked, so a profile that never picked one keeps its stored text.
+    std::optional<std::string> language;
 
     // Counts an eaten building (food kind value 0); other kinds change nothing. Takes the food
     // kind enumeration of the city code, so the profile does not depend on it.

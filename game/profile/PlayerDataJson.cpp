@@ -212,6 +212,9 @@ const FieldDef kFields[] = {
     BOOL_FIELD(music),
 };
 
+// A key added after the others: written only when it holds a value (see PlayerData::language).
+constexpr const char* kLanguageKey = "language";
+
 #undef INT_FIELD
 #undef BOOL_FIELD
 #undef FLOAT_FIELD
@@ -226,6 +229,7 @@ std::string PlayerDataToJson(const PlayerData& data) {
         w.Key(f.name);
         f.write(w, data);
     }
+    if (data.language) w.Key(kLanguageKey).String(*data.language);
     w.EndObject();
     return w.str();
 }
@@ -241,6 +245,12 @@ std::optional<PlayerData> PlayerDataFromJson(std::string_view text, std::string*
 
     PlayerData data;
     for (auto it = doc.begin(); it != doc.end(); ++it) {
+        if (Zelvo::EqualsIgnoreCase(it.key(), kLanguageKey)) {
+            // Only a preference: a value that is not text follows the system again rather than
+            // making the whole profile unreadable.
+            data.language = it.value().is_string() ? std::optional<std::string>(it.value().get<std::string>()) : std::nullopt;
+            continue;
+        }
         for (const FieldDef& f : kFields) {
             if (!Zelvo::EqualsIgnoreCase(it.key(), f.name)) continue;
             try {

@@ -63,6 +63,16 @@ bool SdlWindow::DisplayAvailable(std::string* reason) {
     return ok;
 }
 
+std::vector<std::string> SdlWindow::PreferredLocales() {
+    std::vector<std::string> out;
+    SDL_Locale* locales = SDL_GetPreferredLocales();
+    if (!locales) return out;
+    for (const SDL_Locale* l = locales; l->language; ++l)
+        out.push_back(std::string(l->language) + (l->country ? std::string("_") + l->country : std::string()));
+    SDL_free(locales);
+    return out;
+}
+
 SdlWindow::~SdlWindow() { Close(); }
 
 bool SdlWindow::Open(const WindowConfig& config, std::string& error) {

@@ -4,6 +4,7 @@
 // (F11 or Alt+Enter), vsync. Pumps SDL events into the engine's input through SdlInput, after
 // offering each to the on-screen keyboard.
 #include <string>
+#include <vector>
 
 #include "engine/backend/gl/GlShaders.h"
 #include "engine/backend/window/SdlInput.h"
@@ -33,6 +34,9 @@ public:
     // Whether a window can be shown here. False with `reason` when there is no display (no X11 or
     // Wayland server; SDL's off-screen driver only counts when SDL_VIDEODRIVER asks for it).
     static bool DisplayAvailable(std::string* reason);
+    // The user's preferred locales as SDL knows them ("ru_RU", "en"), most preferred first;
+    // empty when the platform says nothing.
+    static std::vector<std::string> PreferredLocales();
 
     // Opens the window and its context (made current). False with `error`.
     bool Open(const WindowConfig& config, std::string& error);

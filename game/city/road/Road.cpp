@@ -12,6 +12,7 @@
 #include "engine/data/SceneLoader.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
+#include "game/GameSettings.h"
 
 GLOOPOLIS_COMPONENT(Road, "Road");
 
@@ -343,7 +344,8 @@ void Road::RebuildDebugLines() {
 }
 
 void Road::Update() {
-    if (engine::Input::GetKeyDown(engine::KeyCode::L)) {
+    // The path tool's key is a debug key: only with cheats on.
+    if (Zelvo::Game::CheatsEnabled && engine::Input::GetKeyDown(engine::KeyCode::L)) {
         if (engine::Camera* cam = engine::Camera::main()) {
             const engine::Ray ray = cam->ScreenPointToRay(engine::Input::mousePosition());
             engine::RaycastHit hit;

@@ -423,11 +423,13 @@ TEST_F(ClassicTest, AHeadStartIsConsumedAtTheStart) {
 }
 
 TEST_F(ClassicTest, ADebugExtensionDoesNotMoveTheHalfTimeOffer) {
+    Zelvo::Game::CheatsEnabled = true;
     Start();
     PlayTo(10);
     engine.input.SetKey(engine::KeyCode::Alpha3, true);
     Frames(1, 1.0 / 30.0);
     engine.input.SetKey(engine::KeyCode::Alpha3, false);
+    Zelvo::Game::CheatsEnabled = false;
     EXPECT_FLOAT_EQ(round->timeCounter->overallTime, 150);
     round->timeSpeed = 5;
     int shown = 0;

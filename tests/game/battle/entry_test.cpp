@@ -115,7 +115,7 @@ TEST_F(EntryTest, ABrokenSceneNamesWhatIsMissing) {
     }
 }
 
-TEST_F(EntryTest, DebugKeysAndTheFeedingCheat) {
+TEST_F(EntryTest, DebugKeysAndTheFeedingCheatOnlyWithCheats) {
     plan.extra = [](engine::Engine&) { engine::GameObject::Create("Cheats")->AddComponent<Zelvo::Core::Cheats>(); };
     LoadWithStoredMode(1);
     StartPlaying();
@@ -126,6 +126,21 @@ TEST_F(EntryTest, DebugKeysAndTheFeedingCheat) {
         engine.input.SetKey(k, false);
         Frames(1, 1.0 / 30.0);
     };
+    // Off for players: no key changes the round, the clock or the slime.
+    ASSERT_FALSE(Zelvo::Game::CheatsEnabled) << "cheats are off unless --cheats is given";
+    const float before = Player()->EatenPoint, overall = round->timeCounter->overallTime;
+    for (engine::KeyCode k : {engine::KeyCode::Alpha0, engine::KeyCode::Alpha9, engine::KeyCode::Alpha3,
+                              engine::KeyCode::P, engine::KeyCode::M, engine::KeyCode::Backspace})
+        key(k, 3);
+    EXPECT_FLOAT_EQ(round->timeSpeed, 1);
+    EXPECT_FLOAT_EQ(round->timeCounter->overallTime, overall);
+    EXPECT_FLOAT_EQ(Player()->EatenPoint, before);
+    ASSERT_FALSE(round->IsEnded()) << "Backspace ended the round without cheats";
+
+    struct CheatsOn {
+        CheatsOn() { Zelvo::Game::CheatsEnabled = true; }
+        ~CheatsOn() { Zelvo::Game::CheatsEnabled = false; }
+    } on;
     key(engine::KeyCode::Alpha0);
     EXPECT_FLOAT_EQ(round->timeSpeed, 2);
     key(engine::KeyCode::Alpha9);

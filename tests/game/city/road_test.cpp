@@ -15,6 +15,7 @@
 #include "engine/data/Validation.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
+#include "game/GameSettings.h"
 #include "game/city/road/Road.h"
 #include "tests/support/Fixtures.h"
 
@@ -399,10 +400,12 @@ protected:
     void PressLAt(const Vector3& ground) {
         const Vector3 screen = camera->WorldToScreenPoint(ground);
         engine.input.MovePointer(engine::Vector2(screen.x, screen.y));
+        Zelvo::Game::CheatsEnabled = true;  // the tool's key is a debug key
         engine.input.SetKey(engine::KeyCode::L, true);
         Frames(1);
         engine.input.SetKey(engine::KeyCode::L, false);
         Frames(1);
+        Zelvo::Game::CheatsEnabled = false;
     }
 };
 

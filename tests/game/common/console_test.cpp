@@ -159,10 +159,14 @@ protected:
     }
 };
 
-TEST_F(MenuCheatsTest, CurrencyKeys) {
+TEST_F(MenuCheatsTest, CurrencyKeysOnlyWithCheats) {
     engine::GameObject::Create("cheats")->AddComponent<Zelvo::MainMenu::Cheats>();
     PlayerData& pd = Persistent::PlayerData();
     pd.currency = 30;
+    Tap(engine::KeyCode::P);
+    Tap(engine::KeyCode::M);
+    EXPECT_EQ(pd.currency, 30) << "no currency keys without --cheats";
+    Zelvo::Game::CheatsEnabled = true;
     Tap(engine::KeyCode::M);
     EXPECT_EQ(pd.currency, 0);
     EXPECT_NE(engine::Prefs::GetString(Persistent::key).find("\"currency\":0,"), std::string::npos) << "saved on release";
@@ -171,6 +175,7 @@ TEST_F(MenuCheatsTest, CurrencyKeys) {
     Tap(engine::KeyCode::M);
     EXPECT_EQ(pd.currency, 50);
     EXPECT_NE(engine::Prefs::GetString(Persistent::key).find("\"currency\":50,"), std::string::npos);
+    Zelvo::Game::CheatsEnabled = false;
 }
 
 class OverlayTest : public testsupport::EngineTest {};
