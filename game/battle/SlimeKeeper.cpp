@@ -11,6 +11,7 @@
 #include "game/avatar/Move.h"
 #include "game/avatar/PlayerInput.h"
 #include "game/avatar/Slime.h"
+#include "game/avatar/effects/Coloration.h"
 #include "game/avatar/sound/AteSound.h"
 #include "game/avatar/sound/MoveSound.h"
 #include "game/avatar/sound/Speaker.h"
@@ -57,6 +58,7 @@ SlimeKeeper::Slime* SlimeKeeper::GetPlayer() {
     if (!slimeCollection) Broken("slimeCollection is not set");
     if (!slimeProgress) Broken("slimeProgress is not set");
     engine::GameObject* root = slimeCollection->CreateSlimeWithID(profile.AvatarID);
+    playerAvatarID = profile.AvatarID;
     if (!root) Broken("the avatar collection has no avatar with the profile's id " + std::to_string(profile.AvatarID));
     Slime* slime = root->GetComponent<Slime>();
     if (!slime) Broken("the avatar '" + root->name + "' has no Slime on its root");
@@ -104,7 +106,7 @@ SlimeKeeper::Slime* SlimeKeeper::GetEnemy() {
     if (!cameraViewPoint) Broken("bots need the battle camera rig: create the player first");
     if (!behaviorGiver) Broken("bots need a behaviour giver");
     if (!field) Broken("field is not set");
-    engine::GameObject* root = slimeCollection->CreateRandomSlime();
+    engine::GameObject* root = CreateBotAvatar();
     if (!root) Broken("the avatar collection is empty");
     Slime* slime = root->GetComponent<Slime>();
     if (!slime) Broken("the avatar '" + root->name + "' has no Slime on its root");
@@ -115,11 +117,25 @@ SlimeKeeper::Slime* SlimeKeeper::GetEnemy() {
     root->AddComponent<Zelvo::Avatar::AI::AIEnemy>()->Setup(*this, *field, behaviorGiver->GetBehavior());
     root->name = "SlimeAI_" + name;
     slime->Initialize(name, slimeProgressEnemy);
+    // Nor the player's colour (random-coloured skins, or a skin of a near colour).
+    if (player && Zelvo::Avatar::Coloration::LookAlike(slime->color, player->color))
+        if (auto* look = slime->GetAvatarComponent<Zelvo::Avatar::Coloration>())
+            look->Apply(Zelvo::Avatar::Coloration::AwayFrom(player->color, static_cast<int>(enemys.size())));
     slime->Died.Add(this, &SlimeKeeper::OnEnemyDie);
 
     EnemyCreated.Raise(*slime);
     SlimeCreated.Raise(*slime);
     return slime;
+}
+
+engine::GameObject* SlimeKeeper::CreateBotAvatar() const {
+    // Bots never wear the player's avatar: one draw among the others.
+    std::vector<const AvatarAndCost*> others;
+    for (const AvatarAndCost& a : slimeCollection->avatarAndCosts)
+        if (!player || a.AvatarID != playerAvatarID) others.push_back(&a);
+    if (others.empty()) return slimeCollection->CreateRandomSlime();
+    const int index = engine::Random::Range(0, static_cast<int>(others.size()));
+    return others[static_cast<size_t>(index)]->slime.Instantiate();
 }
 
 void SlimeKeeper::ArrangeSlime(Slime& slime) {

@@ -1,7 +1,8 @@
 #pragma once
 // Creates the slimes of a battle and keeps track of them: the player's slime from the avatar the
 // profile has chosen, then a fixed number of bots of random avatars, each with a nickname, an AI
-// and a virtual camera of its own. Every slime is put on a spawn point; each creation is
+// and a virtual camera of its own. Bots never wear the player's avatar or a colour like the
+// player's. Every slime is put on a spawn point; each creation is
 // announced (SlimeCreated; bots also EnemyCreated). Eaten bots come back 4 s of game time later
 // while rebirth is on.
 //
@@ -88,10 +89,13 @@ public:
 private:
     Slime* GetPlayer();
     Slime* GetEnemy();
+    // A bot's avatar: any of the collection but the player's.
+    engine::GameObject* CreateBotAvatar() const;
     engine::Routine Rebirth(engine::Ref<Slime> slime);
     [[noreturn]] void Broken(const std::string& what) const;
 
     Slime* player = nullptr;
+    int playerAvatarID = -1;
     std::vector<Slime*> all;
     std::vector<Slime*> enemys;
 };

@@ -8,10 +8,15 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/data/ComponentRegistry.h"
+#include "engine/core/Screen.h"
+#include "engine/core/Time.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/avatar/Size.h"
 #include "game/avatar/Slime.h"
 #include "game/battle_ui/ScreenSpace.h"
 
@@ -29,6 +34,17 @@ void Marker::Describe(engine::FieldSet<Marker>& f) {
     f.Field("insideMarker", &Marker::insideMarker);
     f.Field("levels", &Marker::levels);
     f.Field("nick", &Marker::nick);
+    f.Field("label", &Marker::label);
+    f.Field("labelGroup", &Marker::labelGroup);
+}
+
+float EstimatedTextWidth(const engine::Text& text) {
+    size_t glyphs = 0;
+    for (unsigned char c : text.displayedText())
+        if ((c & 0xC0) != 0x80) ++glyphs;
+    // The bold font's capitals and wide letters (W, m, w) run to about 1.1 em, most letters
+    // 0.6-0.72 em: 0.74 em a character covers the names the generator makes.
+    return static_cast<float>(glyphs) * 0.74f * static_cast<float>(text.fontSize);
 }
 
 void Marker::Require() const {
@@ -47,6 +63,7 @@ void Marker::Init(Slime& bot) {
     nick->color = bot.color;
     levels->text = std::to_string(bot.Level) + "lvl";
     nick->text = bot.Nickname;
+    if (label) labelRest = label->anchoredPosition();
     bot.Died.Add(this, &Marker::OnDie);
     bot.Resurected.Add(this, &Marker::OnResurect);
     bot.LevelChanged.Add(this, &Marker::OnLevelChange);
@@ -76,6 +93,35 @@ void Marker::UpdatePosition(bool inside, engine::Vector3 position, engine::Vecto
 
 engine::Vector3 Marker::SlimePosition() const { return slime ? slime->position() : engine::Vector3::zero(); }
 
+engine::Vector3 Marker::SlimeTop() const {
+    if (!slime) return engine::Vector3::zero();
+    const float r = slime->Size ? slime->Size->Radius() : 0.5f;
+    return slime->position() + engine::Vector3(0, 2 * r, 0);
+}
+
+bool Marker::Outside() const { return outsideMarker && outsideMarker->gameObject().activeSelf(); }
+
+engine::Rect Marker::LabelExtent() const {
+    float half = 0, bottom = 0, top = 0;
+    bool any = false;
+    for (const engine::Text* t : {levels, nick}) {
+        if (!t || !t->gameObject().activeSelf() || t->displayedText().empty()) continue;
+        const engine::RectTransform& r = t->rectTransform();
+        const float b = r.anchoredPosition().y - r.pivot().y * r.sizeDelta().y;
+        // The outline reaches a couple of pixels past the strokes.
+        half = std::max(half, EstimatedTextWidth(*t) * 0.5f + 3);
+        bottom = any ? std::min(bottom, b) : b;
+        top = any ? std::max(top, b + r.sizeDelta().y) : b + r.sizeDelta().y;
+        any = true;
+    }
+    return engine::Rect(-half, bottom, 2 * half, top - bottom);
+}
+
+void Marker::PlaceLabel(engine::Vector2 offset, float alpha) {
+    if (label) label->SetAnchoredPosition(labelRest + offset);
+    if (labelGroup) labelGroup->SetAlpha(alpha);
+}
+
 // ---- EnemyMarkerViewer
 
 void EnemyMarkerViewer::Describe(engine::FieldSet<EnemyMarkerViewer>& f) {
@@ -86,7 +132,13 @@ void EnemyMarkerViewer::Describe(engine::FieldSet<EnemyMarkerViewer>& f) {
     f.Field("width", &EnemyMarkerViewer::width);
     f.Field("higth", &EnemyMarkerViewer::higth);
     f.Field("camera", &EnemyMarkerViewer::camera);
+    f.Field("playerMark", &EnemyMarkerViewer::playerMark);
+    f.Field("edgeMargin", &EnemyMarkerViewer::edgeMargin);
+    f.Field("labelGap", &EnemyMarkerViewer::labelGap);
+    f.Field("fadedAlpha", &EnemyMarkerViewer::fadedAlpha);
 }
+
+void EnemyMarkerViewer::SetPlayer(Slime& slime) { player = &slime; }
 
 engine::Camera* EnemyMarkerViewer::Camera() const { return camera ? camera : engine::Camera::main(); }
 
@@ -164,6 +216,115 @@ void EnemyMarkerViewer::LogicUpdate() {
         if (!Place(cam->WorldToScreenPoint(marker->SlimePosition()), inner, placement)) continue;
         marker->UpdatePosition(placement.inside, CameraToOverlay(*cam, placement.position),
                                engine::Vector3(0, 0, placement.angle));
+    }
+    const auto* rect = GetComponent<engine::RectTransform>();
+    const engine::Canvas* canvas = rect ? rect->canvas() : nullptr;
+    const float scale = canvas ? canvas->scaleFactor() : 1.0f;
+    const engine::Rect screen(0, 0, static_cast<float>(engine::Screen::width()),
+                              static_cast<float>(engine::Screen::height()));
+    PlacePlayerMark(*cam, scale);
+    LayOutLabels(*cam, screen, scale);
+}
+
+void EnemyMarkerViewer::PlacePlayerMark(const engine::Camera& cam, float scale) {
+    playerMarkShown = false;
+    if (!playerMark) return;
+    const bool alive = player && player->gameObject().activeInHierarchy() && !player->IsDead();
+    playerMark->gameObject().SetActive(alive);
+    if (!alive) return;
+    const float r = player->Size ? player->Size->Radius() : 0.5f;
+    const engine::Vector3 top = player->position() + engine::Vector3(0, 2 * r, 0);
+    const engine::Vector3 p = cam.WorldToScreenPoint(top);
+    if (p.z <= 0) {
+        playerMark->gameObject().SetActive(false);
+        return;
+    }
+    // A gentle bob keeps the eye on it; the arrow's tip stays clear of the body.
+    markTime += engine::Time::deltaTime();
+    const engine::Vector2 size = playerMark->sizeDelta() * scale;
+    const float bob = (0.5f + 0.5f * std::sin(markTime * 5.0f)) * 8.0f * scale;
+    const engine::Vector3 at = CameraToOverlay(cam, p);
+    const engine::Vector3 centre(at.x, at.y + size.y * 0.5f + 6 * scale + bob, 0);
+    playerMark->transform().SetPosition(centre);
+    playerMarkRect = engine::Rect(centre.x - size.x * 0.5f, centre.y - size.y * 0.5f - bob, size.x, size.y + 8 * scale);
+    playerMarkShown = true;
+}
+
+namespace {
+bool Overlaps(const engine::Rect& a, const engine::Rect& b, float gap) {
+    return a.xMin() < b.xMax() + gap && b.xMin() < a.xMax() + gap && a.yMin() < b.yMax() + gap &&
+           b.yMin() < a.yMax() + gap;
+}
+// Moves `r` inside `bounds` (a rectangle bigger than the bounds keeps its left or bottom edge in).
+engine::Rect Inside(engine::Rect r, const engine::Rect& bounds) {
+    r.x = std::max(bounds.xMin(), std::min(r.x, bounds.xMax() - r.width));
+    r.y = std::max(bounds.yMin(), std::min(r.y, bounds.yMax() - r.height));
+    return r;
+}
+}  // namespace
+
+void EnemyMarkerViewer::LayOutLabels(const engine::Camera& cam, const engine::Rect& screen, float scale) {
+    const float margin = edgeMargin * scale, gap = labelGap * scale;
+    const engine::Rect bounds(screen.x + margin, screen.y + margin, screen.width - 2 * margin,
+                              screen.height - 2 * margin);
+    std::vector<engine::Rect> placed;
+    if (playerMarkShown) placed.push_back(playerMarkRect);
+
+    // Labels nearer the middle of the screen (where the player looks) go first; arrows last.
+    const engine::Vector2 middle = screen.center();
+    std::vector<std::pair<float, Marker*>> order;
+    for (Marker* m : markers) {
+        if (!m->label || !m->gameObject().activeInHierarchy()) continue;
+        const engine::Vector3 p = m->transform().position();
+        const float d = (engine::Vector2(p.x, p.y) - middle).magnitude() + (m->Outside() ? 1e6f : 0.0f);
+        order.emplace_back(d, m);
+    }
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+
+    for (const auto& [distance, m] : order) {
+        const engine::Vector3 anchor = m->transform().position();
+        const engine::Rect extent = m->LabelExtent();
+        const engine::Vector2 rest = m->LabelRest();
+        // Where the texts would be as authored, in screen pixels.
+        float lift = rest.y * scale;
+        if (!m->Outside()) {
+            // Over the top of the body, however big the bot has grown.
+            const engine::Vector3 top = cam.WorldToScreenPoint(m->SlimeTop());
+            if (top.z > 0) lift = std::max(lift, CameraToOverlay(cam, top).y - anchor.y + 40 * scale);
+        }
+        const engine::Rect authored(anchor.x + (rest.x + extent.x) * scale, anchor.y + lift + extent.y * scale,
+                                    extent.width * scale, extent.height * scale);
+        engine::Rect r = authored;
+        // An arrow on the top edge has its label below it.
+        if (m->Outside() && r.yMax() > bounds.yMax()) r.y = anchor.y - lift - r.height;
+        r = Inside(r, bounds);
+        bool clear = false;
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            const engine::Rect* hit = nullptr;
+            for (const engine::Rect& q : placed)
+                if (Overlaps(r, q, gap)) {
+                    hit = &q;
+                    break;
+                }
+            if (!hit) {
+                clear = true;
+                break;
+            }
+            // Above the label in the way; below it when that leaves the screen.
+            engine::Rect up = r;
+            up.y = hit->yMax() + gap;
+            if (up.yMax() <= bounds.yMax()) {
+                r = up;
+                continue;
+            }
+            engine::Rect down = r;
+            down.y = hit->yMin() - gap - r.height;
+            if (down.yMin() >= bounds.yMin()) r = down;
+            else break;
+        }
+        if (clear) placed.push_back(r);
+        m->PlaceLabel(engine::Vector2(r.x - authored.x, r.y - authored.y + lift - rest.y * scale) / scale,
+                      clear ? 1.0f : fadedAlpha);
     }
 }
 

@@ -2,6 +2,12 @@
 // Off-screen enemy markers. Every bot gets one Marker: over the bot while it is inside a
 // central rectangle of the screen, or as an arrow on that rectangle's border pointing at it.
 // Markers leave the list when their bot dies and return when it comes back.
+//
+// Every frame the name labels are laid out on the screen: each stays whole inside the screen
+// (with a margin), above its bot's body, and one that would cover a label placed before it
+// (nearer the middle first) moves above or below it; one that finds no free place is faded.
+// The player's own slime carries the player mark (a white arrow over it), which labels keep
+// clear of too.
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -12,6 +18,7 @@
 
 namespace engine {
 class Camera;
+class CanvasGroup;
 class Image;
 class Text;
 class RectTransform;
@@ -29,6 +36,10 @@ public:
     engine::Image* insideMarker = nullptr;   // drawn over a visible bot
     engine::Text* levels = nullptr;          // "<level>lvl"
     engine::Text* nick = nullptr;
+    // The block of the name and level texts (moved by the layout) and its fading group; both
+    // optional.
+    engine::RectTransform* label = nullptr;
+    engine::CanvasGroup* labelGroup = nullptr;
 
     // ---- state
     Zelvo::Avatar::Slime* slime = nullptr;
@@ -42,6 +53,18 @@ public:
     void UpdatePosition(bool inside, engine::Vector3 position, engine::Vector3 elueAngle);
     // World position of the bot's movement.
     engine::Vector3 SlimePosition() const;
+    // World position of the top of the bot's body.
+    engine::Vector3 SlimeTop() const;
+    // Whether the arrow (not the inside pointer) shows.
+    bool Outside() const;
+
+    // The label's texts in the label block's own reference pixels: left/right from the block's
+    // centre line, bottom/top from its bottom edge (the texts' width estimated from their
+    // characters).
+    engine::Rect LabelExtent() const;
+    // Moves the label block by `offset` reference pixels from where it was authored, at `alpha`.
+    void PlaceLabel(engine::Vector2 offset, float alpha);
+    engine::Vector2 LabelRest() const { return labelRest; }
 
     static void Describe(engine::FieldSet<Marker>& f);
 
@@ -50,7 +73,13 @@ private:
     void OnResurect(Zelvo::Avatar::Slime&);
     void OnLevelChange();
     void Require() const;
+
+    engine::Vector2 labelRest;
 };
+
+// Width of a text's characters in reference pixels, estimated from the bold interface font's
+// widest common advance (a little over the real width, never under it for names).
+float EstimatedTextWidth(const engine::Text& text);
 
 class EnemyMarkerViewer final : public engine::Component {
 public:
@@ -61,14 +90,24 @@ public:
     float xMin = 10, yMin = 10, width = 80, higth = 80;
     // The camera that maps the bots to the screen; the main camera when none is set.
     engine::Camera* camera = nullptr;
+    // The player mark: drawn over the player's slime; optional.
+    engine::RectTransform* playerMark = nullptr;
+    // Reference pixels kept free at the screen's edges and between labels.
+    float edgeMargin = 10;
+    float labelGap = 4;
+    // Opacity of a label that finds no free place.
+    float fadedAlpha = 0.3f;
 
     // ---- state: the active markers, in order of creation or return
     std::vector<Marker*> markers;
+    Zelvo::Avatar::Slime* player = nullptr;
 
     // A new bot: copy the template, bind it and show it.
     void OnEnemyCreate(Zelvo::Avatar::Slime& enemy);
     // Places every marker (called each frame by the Classic and Deathmatch play screens).
     void LogicUpdate();
+    // The player's slime: it carries the player mark from now on.
+    void SetPlayer(Zelvo::Avatar::Slime& slime);
     void AddMarker(Marker* marker);
     void RemoveMarker(Marker* marker);
 
@@ -87,8 +126,16 @@ public:
 
     static void Describe(engine::FieldSet<EnemyMarkerViewer>& f);
 
+    // Lays the labels out (see the top of this file). `screen` is the overlay in pixels,
+    // `scale` the canvas scale (screen pixels per reference pixel).
+    void LayOutLabels(const engine::Camera& cam, const engine::Rect& screen, float scale);
+
 private:
     engine::Camera* Camera() const;
+    void PlacePlayerMark(const engine::Camera& cam, float scale);
+    engine::Rect playerMarkRect;
+    bool playerMarkShown = false;
+    float markTime = 0;
 };
 
 }  // namespace Zelvo::GameUI

@@ -64,6 +64,7 @@ Zelvo::Avatar::Slime& NeedPlayer(Zelvo::Avatar::Slime* player) {
 void GameUI::Initialize(Zelvo::Avatar::Slime* newPlayer) {
     Require();
     player = newPlayer;
+    if (player) enemyMarkerViewer->SetPlayer(*player);
     prepareScreen->gameObject().SetActive(false);
     classicPlayScreen->gameObject().SetActive(false);
     classicGameOverScreen->gameObject().SetActive(false);

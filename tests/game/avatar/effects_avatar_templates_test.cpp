@@ -22,6 +22,7 @@
 #include "game/avatar/Size.h"
 #include "game/avatar/Slime.h"
 #include "game/avatar/Trigger.h"
+#include "game/avatar/effects/BodyParts.h"
 #include "game/avatar/effects/Coloration.h"
 #include "game/avatar/effects/Crown.h"
 #include "game/avatar/effects/Effects.h"
@@ -169,6 +170,60 @@ TEST_F(AvatarTemplates, EveryAvatarBuildsAsAMenuPreview) {
         s->Enable();
     }
     Frames(60);
+}
+
+// The eyes and the accessories stay on the jelly while it squashes and leans (the podium switch
+// drags the body far behind, a hop squashes it), as the menu preview and in battle.
+TEST_F(AvatarTemplates, EyesAndAccessoriesFollowTheBodysSquashAndLean) {
+    // The middle of what a part draws, in the slime root's space.
+    auto middle = [](const Slime& s, const engine::Transform& part) {
+        Vector3 sum = Vector3::zero();
+        const auto drawn = part.gameObject().GetComponentsInChildren<engine::MeshRenderer>(true);
+        for (const engine::MeshRenderer* r : drawn) sum += s.transform().InverseTransformPoint(r->transform().position());
+        return sum / static_cast<float>(drawn.size());
+    };
+    const float sxz = 1 / std::sqrt(0.75f);
+    for (engine::GameObject* o : collection->CreateAllSlimes()) {
+        SCOPED_TRACE(o->name);
+        auto* s = o->GetComponent<Slime>();
+        s->InitializeAsSkin(slimetest::FiveLevels());
+        auto* follow = s->GetAvatarComponent<BodyParts>();
+        ASSERT_NE(follow, nullptr);
+        auto* eyes = s->GetComponentInChildren<Eyes>();
+        ASSERT_NE(eyes, nullptr);
+        ASSERT_GE(follow->parts.size(), 2u) << "the eyes and an accessory";
+        std::map<const engine::Transform*, Vector3> rest;
+        for (const BodyParts::Part& p : follow->parts) rest[p.transform.get()] = middle(*s, *p.transform);
+        ASSERT_TRUE(rest.count(&eyes->transform())) << "the eyes are a part";
+
+        // At rest nothing moves.
+        engine::Material& body = *s->slimeRenderer->material();
+        body.SetFloat("_Flatten", 0.5f);
+        body.SetVector("_Shift", engine::Vector4(0, 0, 0, 0));
+        follow->Follow();
+        for (const auto& [t, at] : rest) EXPECT_TRUE(Vector3::Approximately(middle(*s, *t), at, 1e-4f));
+
+        // Squashed flat and leaning 0.3 to the side. The body's base is at 0 and its top at 1: a
+        // part at height y drops to 0.75 y with the squashed body (a hat keeps sitting on the
+        // lowered top), moves out with the widening sides and leans by y² of the top's lean
+        // (whatever sits on top takes the full lean).
+        body.SetFloat("_Flatten", 1.0f);
+        body.SetVector("_Shift", engine::Vector4(0.3f, 0, 0, 0));
+        follow->Follow();
+        for (const auto& [t, at] : rest) {
+            SCOPED_TRACE(t->gameObject().name);
+            const float h = std::clamp(at.y, 0.0f, 1.0f);
+            const Vector3 now = middle(*s, *t);
+            EXPECT_NEAR(now.y, 0.75f * at.y, 1e-3f);
+            EXPECT_NEAR(now.z, at.z * sxz, 1e-3f);
+            EXPECT_NEAR(now.x, at.x * sxz + 0.3f * h * h, 1e-3f);
+        }
+        for (const BodyParts::Part& p : follow->parts) {
+            if (p.transform.get() != &eyes->transform()) continue;
+            EXPECT_NEAR(eyes->transform().localScale().y, p.scale.y * 0.75f, 1e-4f) << "squashed with the body";
+        }
+        engine::Destroy(o);
+    }
 }
 
 TEST_F(AvatarTemplates, TheAvatarDataValidatesAndABadClipNameIsReported) {

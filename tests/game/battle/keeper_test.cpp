@@ -9,6 +9,7 @@
 #include "game/ai/BehaviorGiver.h"
 #include "game/avatar/Move.h"
 #include "game/avatar/PlayerInput.h"
+#include "game/avatar/effects/Coloration.h"
 #include "game/avatar/sound/Speaker.h"
 #include "game/camera/AICamera.h"
 #include "game/common/NicknameTable.h"
@@ -118,6 +119,34 @@ TEST_F(KeeperTest, CreatesThePlayerThenTheBotsOnDistinctSpawnPoints) {
     player->Feed(1, FoodType::Building);
     player->Feed(1, FoodType::Car);
     EXPECT_EQ(Profile().eatBuilding, 1);
+}
+
+TEST_F(KeeperTest, BotsNeverWearThePlayersAvatarOrALookAlikeColour) {
+    const engine::Color sunny = *engine::Color::FromHex("#ffd23f");
+    const struct {
+        const char* what;
+        std::vector<size_t> entries;  // of the test collection: 0 mint (the player's), 1 mint again, 2 sunny
+    } cases[] = {
+        {"the player's avatar and one other: every bot wears the other", {0, 2}},
+        {"the player's look under another id: the bots are recoloured", {0, 1}},
+        {"only the player's avatar: bots still come, recoloured", {0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Build(8, 7);
+        auto collection = std::make_shared<SlimeCollection>();
+        for (size_t i : c.entries) collection->avatarAndCosts.push_back(TestCollection()->avatarAndCosts[i]);
+        keeper->slimeCollection = collection;
+        Profile().AvatarID = 1;
+        keeper->CreateAll();
+        const engine::Color mine = keeper->Player()->color;
+        for (Slime* bot : keeper->Enemys()) {
+            EXPECT_FALSE(Zelvo::Avatar::Coloration::LookAlike(bot->color, mine)) << bot->Nickname;
+            if (c.entries.size() == 2 && c.entries[1] == 2) {
+                EXPECT_EQ(bot->color, sunny) << bot->Nickname;
+            }
+        }
+    }
 }
 
 TEST_F(KeeperTest, MoreSlimesThanPointsRefillTheList) {

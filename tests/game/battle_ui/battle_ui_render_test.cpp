@@ -128,7 +128,8 @@ TEST_P(BattleUiRenderTest, WarningMarkersJoystickAndCountdownAreDrawn) {
     const auto& markers = ui->EnemyMarkerViewer()->markers;
     ASSERT_EQ(markers.size(), 2u);
     const engine::Rect arrow = markers[1]->outsideMarker->rectTransform().GetScreenRect();
-    EXPECT_GT(Fraction(img, arrow, [](Rgb c) { return Near(c, "#f2593a", 60); }), 0.2f) << "the far bot's arrow";
+    // A head and a shaft fill less of their square than a plain triangle would.
+    EXPECT_GT(Fraction(img, arrow, [](Rgb c) { return Near(c, "#f2593a", 60); }), 0.12f) << "the far bot's arrow";
     EXPECT_TRUE(markers[0]->insideMarker->gameObject().activeInHierarchy());
 }
 

@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "engine/render/RenderWorld.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
 #include "tests/game/battle_ui/BattleUiFixture.h"
 
 namespace {
@@ -100,8 +102,9 @@ TEST_F(MarkerTest, MarkerFollowsItsBotAtRenderScaleBelowOne) {
     EXPECT_TRUE(marker->outsideMarker->gameObject().activeSelf());
     EXPECT_NEAR(marker->transform().position().x, 0.92f * 1080, 0.5f);
     EXPECT_NEAR(marker->transform().position().y, 960, 0.5f);
-    // The arrow's tip (the triangle's top, turned to point down as authored) points at the bot.
-    const Vector3 tip = marker->outsideMarker->transform().rotation() * Vector3(0, 1, 0);
+    // The arrow's tip (the arrow icon points along its x axis, turned to point down as
+    // authored) points at the bot.
+    const Vector3 tip = marker->outsideMarker->transform().rotation() * Vector3(1, 0, 0);
     EXPECT_NEAR(tip.x, 1, 1e-4);
     EXPECT_NEAR(tip.y, 0, 1e-4);
 
@@ -119,8 +122,51 @@ TEST_F(MarkerTest, ABotAboveGetsAnUpwardArrowMidTop) {
     ASSERT_TRUE(marker->outsideMarker->gameObject().activeSelf());
     EXPECT_NEAR(marker->transform().position().x, 540, 0.5f);
     EXPECT_NEAR(marker->transform().position().y, 0.92f * 1920, 0.5f);
-    const Vector3 tip = marker->outsideMarker->transform().rotation() * Vector3(0, 1, 0);
+    const Vector3 tip = marker->outsideMarker->transform().rotation() * Vector3(1, 0, 0);
     EXPECT_NEAR(tip.y, 1, 1e-4);
+}
+
+// The texts of a marker's label as the layout sees them, in screen pixels.
+engine::Rect LabelOnScreen(const Marker& m) {
+    const float scale = m.nick->rectTransform().canvas()->scaleFactor();
+    const engine::Rect box = m.nick->rectTransform().GetScreenRect();
+    const engine::Rect levels = m.levels->rectTransform().GetScreenRect();
+    const float half = std::max(EstimatedTextWidth(*m.nick), EstimatedTextWidth(*m.levels)) * 0.5f * scale;
+    return engine::Rect(box.center().x - half, levels.yMin(), 2 * half, box.yMax() - levels.yMin());
+}
+
+TEST_F(MarkerTest, LabelsStayWholeOnTheScreenAndGiveWayToEachOther) {
+    const engine::Rect screen(0, 0, 1080, 1920);
+    bot->Nickname = "SquishWombat";
+    marker->nick->text = bot->Nickname;
+    // The bot in the corner of the inner rectangle: its name would run off the left edge.
+    bot->transform().SetPosition({WorldXAt(0.09f), 0, 10});
+    Frames(1);
+    ASSERT_TRUE(marker->insideMarker->gameObject().activeSelf());
+    engine::Rect r = LabelOnScreen(*marker);
+    EXPECT_GE(r.xMin(), 0) << "the name is cut at the left edge";
+    EXPECT_NEAR(marker->transform().position().x, 0.09f * 1080, 0.5f) << "the pointer stays at the bot";
+
+    // Five more on the same spot: each label is whole on the screen; the readable ones do not
+    // overlap; those that find no room are faded, not drawn over the others.
+    std::vector<Marker*> all = {marker};
+    for (int i = 0; i < 5; ++i) {
+        Zelvo::Avatar::Slime* other = MakeSlime("Blob" + std::to_string(i));
+        other->transform().SetPosition({WorldXAt(0.09f), 0, 10});
+        ui->EnemyMarkerViewer()->OnEnemyCreate(*other);
+        all.push_back(ui->EnemyMarkerViewer()->markers.back());
+    }
+    Frames(1);
+    std::vector<engine::Rect> readable;
+    for (Marker* m : all) {
+        r = LabelOnScreen(*m);
+        EXPECT_TRUE(r.xMin() >= 0 && r.xMax() <= screen.xMax() && r.yMin() >= 0 && r.yMax() <= screen.yMax())
+            << m->nick->text;
+        if (engine::CanvasGroup::GroupAlpha(m->nick->gameObject()) < 1) continue;
+        for (const engine::Rect& q : readable) EXPECT_FALSE(r.Overlaps(q)) << m->nick->text;
+        readable.push_back(r);
+    }
+    EXPECT_EQ(readable.size(), all.size()) << "six labels fit above one another on a tall screen";
 }
 
 TEST_F(MarkerTest, DeathHidesTheMarkerAndTheReturnBringsItBack) {

@@ -1,0 +1,242 @@
+// Reading the battle on a real screen, rendered by Mesa's software GL under Xvfb in an OpenGL 3.3
+// core and an OpenGL ES 3.0 context: how much of the city a portrait phone shows around the
+// player, the name labels staying whole inside the screen and apart, the player's mark and the
+// bots' looks, and the off-screen arrows. Set GLOOPOLIS_UI_SNAPSHOTS to a folder for the PNGs.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/render/Camera.h"
+#include "engine/ui/CanvasGroup.h"
+#include "game/battle_ui/EnemyMarkerViewer.h"
+#include "game/camera/CameraMath.h"
+#include "tests/engine/backend/VirtualDisplay.h"
+#include "tests/window/BattleWindowFixture.h"
+#include "tests/window/WindowShotSupport.h"
+
+namespace {
+
+using namespace windowtest;
+using engine::Rect;
+using engine::Vector2;
+using engine::Vector3;
+using Zelvo::GameUI::Marker;
+
+class BattleReadingTest : public BattleWindowTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        std::string why;
+        if (!glsupport::EnsureDisplay(why)) GTEST_SKIP() << "no display for GL tests: " << why;
+        const std::string error = gl.Open(GetParam(), 64, 64);
+        ASSERT_TRUE(error.empty()) << error;
+    }
+    void TearDown() override {
+        gl.Close();
+        BattleWindowTest::TearDown();
+    }
+    // Ends one battle's app so another can start at another screen size.
+    void EndBattle() {
+        BattleWindowTest::TearDown();
+        entry = nullptr;
+    }
+    RgbaImage Shot(const std::string& name) { return gl.Shot(Engine(), name + (GetParam() ? "_gles" : "_gl")); }
+
+    engine::Camera& Cam() {
+        engine::Camera* c = engine::Camera::main();
+        EXPECT_NE(c, nullptr);
+        return *c;
+    }
+    // Camera image pixels to screen pixels.
+    Vector2 ToScreen(const Vector3& p) {
+        engine::Camera& c = Cam();
+        return Vector2(p.x * Engine().screen.width / static_cast<float>(c.pixelWidth()),
+                       p.y * Engine().screen.height / static_cast<float>(c.pixelHeight()));
+    }
+    // The ground point seen at a fraction of the screen's width and height.
+    Vector3 GroundAt(float fx, float fy) {
+        engine::Camera& c = Cam();
+        return CameraMath(&c).PointOnPlane(Vector3(fx * c.pixelWidth(), fy * c.pixelHeight(), 0));
+    }
+    // The ground width shown through the player's screen row.
+    float WidthAtPlayer() {
+        engine::Camera& c = Cam();
+        const Vector3 p = c.WorldToScreenPoint(Player()->position());
+        const CameraMath math(&c);
+        return Vector3::Distance(math.PointOnPlane(Vector3(0, p.y, 0)),
+                                 math.PointOnPlane(Vector3(static_cast<float>(c.pixelWidth()), p.y, 0)));
+    }
+    bool PlayerNearTheMiddleInItsColour(const RgbaImage& img) {
+        float hue = 0, sat = 0;
+        gltest::HueSat(ToRgb(Player()->color), hue, sat);
+        auto slimeLike = [&](Rgb c) {
+            float h, s;
+            gltest::HueSat(c, h, s);
+            const float dh = std::min(std::abs(h - hue), 360 - std::abs(h - hue));
+            return dh < 16 && s > 0.35f && std::max({c.r, c.g, c.b}) > 50;
+        };
+        const float w = static_cast<float>(img.width), h = static_cast<float>(img.height);
+        const Rect middle(w * 0.35f, h * 0.35f, w * 0.3f, h * 0.3f);
+        return gltest::Fraction(img, middle, slimeLike) * middle.width * middle.height > 40.0f;
+    }
+    float CanvasScale() {
+        return UI()->gameObject().GetComponentInChildren<engine::Canvas>()->scaleFactor();
+    }
+    // The screen rectangle a marker's name covers: its text box's middle line, the estimated width.
+    Rect NameRect(const Marker& m) {
+        const Rect box = m.nick->rectTransform().GetScreenRect();
+        const float half = Zelvo::GameUI::EstimatedTextWidth(*m.nick) * 0.5f * CanvasScale();
+        return Rect(box.center().x - half, box.y, 2 * half, box.height);
+    }
+    static float Share(const RgbaImage& img, Rect r, Rgb colour, int tolerance) {
+        return gltest::Fraction(img, r, [&](Rgb c) { return Distance(c, colour) < tolerance; });
+    }
+    static float LabelAlpha(const Marker& m) { return engine::CanvasGroup::GroupAlpha(m.nick->gameObject()); }
+
+    OffscreenGl gl;
+};
+
+// ---- the view around the player
+
+TEST_P(BattleReadingTest, PortraitScreensShowMostOfTheWidthALandscapeScreenShows) {
+    StartBattle(1280, 720);
+    Seconds(0.5);
+    const float reference = WidthAtPlayer();
+    const RgbaImage landscape = Shot("reading_view_1280x720");
+    EXPECT_TRUE(PlayerNearTheMiddleInItsColour(landscape));
+    EndBattle();
+    ASSERT_GT(reference, 10.0f);
+
+    const struct {
+        int w, h;
+    } portraits[] = {{720, 1280}, {1080, 2340}};
+    for (const auto& s : portraits) {
+        const std::string size = std::to_string(s.w) + "x" + std::to_string(s.h);
+        SCOPED_TRACE(size);
+        StartBattle(s.w, s.h);
+        Seconds(0.5);
+        const float width = WidthAtPlayer();
+        EXPECT_GE(width, 0.6f * reference) << "the world width at the player, against " << reference << " at 16:9";
+        // The look stays: a moderate lens looking steeply down.
+        engine::Camera& c = Cam();
+        EXPECT_LE(c.fieldOfView, 50.0f + 1e-3f);
+        EXPECT_GE(c.transform().rotation().eulerAngles().x, 55.0f);
+        const RgbaImage img = Shot("reading_view_" + size);
+        EXPECT_GT(DistinctColours(img), 150u) << "a busy city";
+        EXPECT_TRUE(PlayerNearTheMiddleInItsColour(img)) << "the player still reads at the middle";
+        EndBattle();
+    }
+}
+
+// ---- labels and the player's mark
+
+TEST_P(BattleReadingTest, NameLabelsStayWholeInsideTheScreenAndApartAndThePlayerIsMarked) {
+    const int w = 720, h = 1280;
+    StartBattle(w, h);
+    ASSERT_TRUE(RunUntil([&] { return RoundTime() > 1; }, 10));
+    const auto& bots = entry->slimeKeeper->Enemys();
+    ASSERT_GE(bots.size(), 5u);
+    // Bots on the left and right edges of the inner rectangle (their labels would reach past the
+    // screen), two on one spot and one beside the player (labels on top of each other).
+    const Vector3 spots[] = {GroundAt(0.09f, 0.45f), GroundAt(0.91f, 0.62f), GroundAt(0.5f, 0.75f),
+                             GroundAt(0.5f, 0.75f) + Vector3(0.2f, 0, 0), Player()->position() + Vector3(0.8f, 0, 0)};
+    for (int frame = 0; frame < 3; ++frame) {
+        for (size_t i = 0; i < 5; ++i) bots[i]->transform().SetPosition(spots[i]);
+        Step();
+    }
+    const RgbaImage img = Shot("reading_labels");
+
+    std::vector<Rect> shown;
+    const Rect screen(0, 0, static_cast<float>(w), static_cast<float>(h));
+    int inked = 0;
+    for (Marker* m : UI()->EnemyMarkerViewer()->markers) {
+        if (!m->gameObject().activeInHierarchy() || !m->nick->gameObject().activeInHierarchy()) continue;
+        SCOPED_TRACE(m->nick->text);
+        const Rect name = NameRect(*m);
+        EXPECT_GE(name.xMin(), 0.0f);
+        EXPECT_LE(name.xMax(), screen.xMax());
+        EXPECT_GE(name.yMin(), 0.0f);
+        EXPECT_LE(name.yMax(), screen.yMax());
+        // The estimate holds the real strokes: none of the name's ink just beside it.
+        const Rgb ink = ToRgb(m->nick->color);
+        const Rect left(name.xMin() - 30, name.y, 28, name.height), right(name.xMax() + 2, name.y, 28, name.height);
+        if (LabelAlpha(*m) < 0.99f) continue;  // faded: it gave way to another
+        const int strokes = InkPixels(img, name, ink);
+        EXPECT_GT(strokes, 20) << "the name is drawn";
+        if (strokes > 20) ++inked;
+        EXPECT_LT(InkPixels(img, left, ink) + InkPixels(img, right, ink), strokes / 10 + 3) << "strokes outside the estimate";
+        for (const Rect& other : shown) EXPECT_FALSE(name.Overlaps(other)) << "two readable labels on top of each other";
+        shown.push_back(name);
+    }
+    EXPECT_GE(inked, 4) << "most bots' names are readable";
+
+    // The player's mark: a white arrow over the player's slime, clear of every readable label.
+    const engine::RectTransform* mark = UI()->EnemyMarkerViewer()->playerMark;
+    ASSERT_NE(mark, nullptr);
+    ASSERT_TRUE(mark->gameObject().activeInHierarchy());
+    const Rect markRect = mark->GetScreenRect();
+    const Vector2 player = ToScreen(Cam().WorldToScreenPoint(Player()->position()));
+    EXPECT_NEAR(markRect.center().x, player.x, 4.0f);
+    EXPECT_GT(markRect.yMin(), player.y) << "over the slime";
+    EXPECT_GT(Share(img, markRect, Rgb{255, 255, 255}, 24), 0.2f) << "the white arrow is drawn";
+    for (const Rect& label : shown) EXPECT_FALSE(label.Overlaps(markRect)) << "a label covers the player's mark";
+}
+
+TEST_P(BattleReadingTest, NoBotWearsThePlayersLook) {
+    StartBattle(540, 960, 3);
+    const engine::Color mine = Player()->color;
+    for (Zelvo::Avatar::Slime* bot : entry->slimeKeeper->Enemys()) {
+        SCOPED_TRACE(bot->Nickname);
+        EXPECT_GT(Distance(ToRgb(bot->color), ToRgb(mine)), 60) << "a bot in the player's colour";
+        EXPECT_NE(bot->gameObject().name.find("SlimeAI_"), std::string::npos);
+    }
+}
+
+// ---- the off-screen arrows
+
+TEST_P(BattleReadingTest, AnOffScreenArrowPointsPlainlyAtItsBot) {
+    const int w = 540, h = 960;
+    StartBattle(w, h);
+    ASSERT_TRUE(RunUntil([&] { return RoundTime() > 1; }, 10));
+    Zelvo::Avatar::Slime* bot = entry->slimeKeeper->Enemys()[0];
+    // Far to the right of the screen, level with the player.
+    const Vector3 far = GroundAt(2.5f, 0.5f);
+    for (int frame = 0; frame < 3; ++frame) {
+        bot->transform().SetPosition(far);
+        Step();
+    }
+    Marker* m = nullptr;
+    for (Marker* x : UI()->EnemyMarkerViewer()->markers)
+        if (x->slime == bot) m = x;
+    ASSERT_NE(m, nullptr);
+    ASSERT_TRUE(m->outsideMarker->gameObject().activeInHierarchy());
+    const RgbaImage img = Shot("reading_arrow");
+    const Rect box = m->outsideMarker->rectTransform().GetScreenRect();
+    const Rgb ink = ToRgb(m->outsideMarker->color);
+    // The arrow's cross-section (its height, column by column): longer than it is wide, and
+    // widest toward its tip, the bot's side (a head with a shaft behind it).
+    std::vector<int> height;
+    for (int x = static_cast<int>(box.xMin()); x < static_cast<int>(box.xMax()); ++x) {
+        int n = 0;
+        for (int y = static_cast<int>(box.yMin()); y < static_cast<int>(box.yMax()); ++y)
+            if (x >= 0 && y >= 0 && x < w && y < h && Distance(PixelAt(img, x, y), ink) < 40) ++n;
+        height.push_back(n);
+    }
+    int first = -1, last = -1, widest = 0, at = 0;
+    for (int i = 0; i < static_cast<int>(height.size()); ++i)
+        if (height[static_cast<size_t>(i)] > 1) {
+            if (first < 0) first = i;
+            last = i;
+            if (height[static_cast<size_t>(i)] > widest) widest = height[static_cast<size_t>(i)], at = i;
+        }
+    ASSERT_GE(first, 0) << "no arrow drawn";
+    const int length = last - first + 1;
+    EXPECT_GT(length, widest) << "an arrow is longer along its direction than across";
+    EXPECT_GT(at, first + length / 2) << "its widest part, the head, is on the bot's side";
+}
+
+INSTANTIATE_TEST_SUITE_P(Contexts, BattleReadingTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Gles30" : "Gl33"; });
+
+}  // namespace
