@@ -1,5 +1,6 @@
 #pragma once
-// Multiplies the currency the player earns in a round (only some avatars carry it).
+// Multiplies the currency the player earns in a round (only some avatars carry it), and the
+// exact arithmetic of a currency bonus given in percent.
 #include <cstdint>
 
 #include "engine/data/Fields.h"
@@ -12,6 +13,11 @@ public:
     int32_t Coefficient = 3;
 
     void OnInitialized() override {}
+
+    // `base` raised by `steps` bonus steps of `step` each (0.05 = 5 %), to the nearest whole coin
+    // (halves up), in exact integer arithmetic: 5 % of 400 pays 420, not 419. Negative steps
+    // count as none; the result saturates at the int32 limits.
+    static int32_t WithBonus(int32_t base, int32_t steps, float step);
 
     static void Describe(engine::FieldSet<CurrencyCoefficient>& f) {
         f.Field("Coefficient", &CurrencyCoefficient::Coefficient);

@@ -233,8 +233,7 @@ void GameRound::SetSlimeEarnedCurrency(Slime& slime, const std::vector<int32_t>&
     const int32_t base = table[index];
     const int steps = &slime == player ? Persistent::PlayerData().currencyMultiply
                                        : engine::Random::Range(0, GameSettings::maxStep);
-    int32_t earned = static_cast<int32_t>((1.0f + static_cast<float>(steps) * GameSettings::currencyStep) *
-                                          static_cast<float>(base));
+    int32_t earned = Zelvo::Avatar::CurrencyCoefficient::WithBonus(base, steps, GameSettings::currencyStep);
     // The player's avatar decides the coefficient, for every slime of the round.
     if (auto* coefficient = player->GetAvatarComponent<Zelvo::Avatar::CurrencyCoefficient>())
         earned *= coefficient->Coefficient;

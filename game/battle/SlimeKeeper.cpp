@@ -96,7 +96,8 @@ void SlimeKeeper::CreateEnemys() {
         Slime* bot = GetEnemy();
         all.push_back(bot);
         enemys.push_back(bot);
-        bot->SetPlace(place);
+        // Its place on the board from the first frame (the player is 0): no two slimes share one.
+        bot->SetPlace(static_cast<int>(all.size()) - 1);
     }
 }
 

@@ -26,13 +26,28 @@ void EatenPointViewer::Describe(engine::FieldSet<EatenPointViewer>& f) {
     f.Field("randomX", &EatenPointViewer::randomX);
     f.Field("randomY", &EatenPointViewer::randomY);
     f.Field("camera", &EatenPointViewer::camera);
+    f.Field("mergeSeconds", &EatenPointViewer::mergeSeconds);
 }
 
 void EatenPointViewer::ShowPoint(float point, engine::Vector3 worldPosition) {
-    ShowPoint("+" + Zelvo::FormatArg(point).text, point, worldPosition);
+    ShowPoint(Zelvo::ShownSigned(point), point, worldPosition);
 }
 
-void EatenPointViewer::ShowPoint(const std::string& value, float point, engine::Vector3 worldPosition) {
+void EatenPointViewer::ShowAmount(float value, const std::string& suffix, float point, engine::Vector3 worldPosition) {
+    const float now = engine::Time::time();
+    if (youngest && youngest->gameObject().activeSelf() && suffix == youngestSuffix &&
+        now - youngestBorn < mergeSeconds) {
+        youngestValue += value;
+        youngest->text = Zelvo::ShownSigned(youngestValue) + suffix;
+        return;
+    }
+    youngest = ShowPoint(Zelvo::ShownSigned(value) + suffix, point, worldPosition);
+    youngestBorn = now;
+    youngestValue = value;
+    youngestSuffix = suffix;
+}
+
+engine::Text* EatenPointViewer::ShowPoint(const std::string& value, float point, engine::Vector3 worldPosition) {
     if (!pool) {
         if (!textTemplate) throw std::logic_error(gameObject().Path() + ": textTemplate is not set");
         pool = std::make_unique<RuntimePool<engine::Text>>(*textTemplate, kPoolSize, &transform());
@@ -46,6 +61,7 @@ void EatenPointViewer::ShowPoint(const std::string& value, float point, engine::
         StartRoutine(PopupPoint(text, point));
     else
         text->gameObject().SetActive(false);  // nothing would ever hand it back to the pool
+    return text;
 }
 
 engine::Routine EatenPointViewer::PopupPoint(engine::Text* text, float point) {

@@ -32,12 +32,20 @@ public:
     engine::Vector2 randomY{1, 1};
     engine::Camera* camera = nullptr;  // the main camera when none is set
 
+    // A share pop-up younger than this (game seconds) takes the next share into its own number.
+    float mergeSeconds = 0.35f;
+
     static constexpr int kPoolSize = 10;
 
-    // Shows `value`; `point` makes the text larger (100 points: twice the size of 0).
-    void ShowPoint(const std::string& value, float point, engine::Vector3 worldPosition);
+    // Shows `value`; `point` makes the text larger (100 points: twice the size of 0). Returns
+    // the pop-up's text.
+    engine::Text* ShowPoint(const std::string& value, float point, engine::Vector3 worldPosition);
     // The same with the text "+" and the points.
     void ShowPoint(float point, engine::Vector3 worldPosition);
+
+    // "+<value><suffix>" in the player's reading of the number ("+0.013%"). Bites that come
+    // faster than mergeSeconds add up in the youngest pop-up instead of piling a new one on it.
+    void ShowAmount(float value, const std::string& suffix, float point, engine::Vector3 worldPosition);
 
     engine::Routine PopupPoint(engine::Text* text, float point);
 
@@ -48,6 +56,11 @@ public:
 
 private:
     std::unique_ptr<RuntimePool<engine::Text>> pool;
+    // The youngest pop-up of ShowAmount, while it may still take more.
+    engine::Text* youngest = nullptr;
+    float youngestBorn = 0;
+    float youngestValue = 0;
+    std::string youngestSuffix;
 };
 
 }  // namespace Zelvo::GameUI

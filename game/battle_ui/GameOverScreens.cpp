@@ -1,5 +1,6 @@
 #include "game/battle_ui/GameOverScreens.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "engine/core/Core.h"
@@ -98,18 +99,28 @@ void ClassicGameOverScreen::OnDataLoaded() {
                                " result rows, the layout has " + std::to_string(pointViews.size()));
 }
 
+std::string ClassicGameOverScreen::PlaceText(size_t place) const {
+    const char* suffix = place < ending.size() ? ending[place] : "th";
+    return std::to_string(place + 1) + suffix;
+}
+
 void ClassicGameOverScreen::Show(const std::vector<Slime*>& slimes, const std::string& reasonText,
                                  std::function<void()> loadMainMenu) {
     ShowCommon(reasonText, std::move(loadMainMenu));
-    const size_t rows = std::min(pointViews.size(), ending.size());
-    for (size_t i = 0; i < rows && i < slimes.size(); ++i) {
+    const size_t rows = std::min({pointViews.size(), ending.size(), slimes.size()});
+    // The player always sees their own row: finishing below the shown rows, they take the last.
+    size_t playerAt = slimes.size();
+    for (size_t i = 0; i < slimes.size(); ++i)
+        if (slimes[i] && IsPlayer(*slimes[i])) playerAt = i;
+    for (size_t i = 0; i < rows; ++i) {
         PoinView& row = Need(pointViews[i], *this, "pointViews[" + std::to_string(i) + "]");
         RequireRow(row);
-        const Slime* slime = slimes[i];
+        const size_t standing = i + 1 == rows && playerAt >= rows && playerAt < slimes.size() ? playerAt : i;
+        const Slime* slime = slimes[standing];
         if (!slime) continue;
-        if (IsPlayer(*slime) && row.greenBG) row.greenBG->SetActive(true);
+        if (row.greenBG) row.greenBG->SetActive(IsPlayer(*slime));
         row.nickname->text = slime->Nickname;
-        row.place->text = std::to_string(i + 1) + ending[i];
+        row.place->text = PlaceText(standing);
         const float t = engine::Mathf::Clamp01(static_cast<float>(i) / static_cast<float>(pointViews.size()));
         const float s = 1.3f + (0.8f - 1.3f) * t;
         row.place->transform().SetLocalScale(engine::Vector3(s, s, s));
@@ -133,7 +144,10 @@ void DeathmatchGameOverScreen::Show(const std::vector<Slime*>& slimes, Slime* pl
     continueBtn->gameObject().SetActive(true);
     PoinView& row = Need(pointView, *this, "pointView");
     RequireRow(row);
-    if (player) row.nickname->text = player->Nickname;
+    if (player) {
+        row.nickname->text = player->Nickname;
+        row.point->text = std::to_string(player->EarnedCurrency);
+    }
     int alive = 0, dead = 0;
     for (const Slime* slime : slimes) {
         if (!slime) continue;

@@ -67,9 +67,13 @@ public:
     std::vector<PoinView*> pointViews;  // at most 7 rows
     const std::array<const char*, 7> ending{"st", "nd", "rd", "th", "th", "th", "th"};
 
-    // `slimes`: the final standings, best first.
+    // `slimes`: the final standings, best first. A player placed below the rows takes the last
+    // row, with their own place.
     void Show(const std::vector<Zelvo::Avatar::Slime*>& slimes, const std::string& reason,
               std::function<void()> LoadMainMenu);
+
+    // "1st", "2nd", ... for a place counted from 0.
+    std::string PlaceText(size_t place) const;
 
     static void Describe(engine::FieldSet<ClassicGameOverScreen>& f);
     void OnDataLoaded() override;

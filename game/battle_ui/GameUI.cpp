@@ -1,11 +1,14 @@
 #include "game/battle_ui/GameUI.h"
 
+#include <initializer_list>
 #include <stdexcept>
 
 #include "engine/core/GameObject.h"
 #include "engine/data/ComponentRegistry.h"
 #include "game/avatar/Slime.h"
 #include "game/battle/IRoundTiming.h"
+#include "game/battle_ui/PlayScreens.h"
+#include "game/battle_ui/TimeRunningOutView.h"
 #include "game/common/Loc.h"
 #include "game/profile/SlimeProgress.h"
 
@@ -136,14 +139,21 @@ void Offer(Halvane::UI::SelectionWindow& window, Action ok, Action refuse, bool 
 }
 }  // namespace
 
+void GameUI::DismissWarnings() {
+    for (PlayScreen* screen : std::initializer_list<PlayScreen*>{classicPlayScreen, eatAllPlayScreen, deathMatchPlayScreen})
+        if (screen && screen->timeRunningOutView) screen->timeRunningOutView->Dismiss();
+}
+
 void GameUI::ShowTimeOutChoice(Action OkClicked, Action RefuseClicked, bool okActive, bool refuseActive) {
     Require();
+    DismissWarnings();
     Offer(*halfTimeWnd, std::move(OkClicked), std::move(RefuseClicked), okActive, refuseActive, "ADS_REWARD",
           "HALF_TIME", Loc::Text("GET_BIG"));
 }
 
 void GameUI::OfferResurrection(Action OkClicked, Action RefuseClicked, bool okActive, bool refuseActive) {
     Require();
+    DismissWarnings();
     Offer(*deathWnd, std::move(OkClicked), std::move(RefuseClicked), okActive, refuseActive, "DEATH_MSG", "GAME_OVER",
           Loc::Text("COME_BACK"));
 }
@@ -151,6 +161,7 @@ void GameUI::OfferResurrection(Action OkClicked, Action RefuseClicked, bool okAc
 void GameUI::ShowContinueChoice(Action OkClicked, Action RefuseClicked, bool okActive, bool refuseActive,
                                 IRoundTiming& roundTiming) {
     Require();
+    DismissWarnings();
     const std::string extra = "+" + std::to_string(roundTiming.AdditionalTime());
     Offer(*extraTimeWnd, std::move(OkClicked), std::move(RefuseClicked), okActive, refuseActive, "NEED_TIME_MSG",
           "EXTRA_TIME", Loc::FormattedText("ADD_TIME", {extra}));

@@ -102,6 +102,9 @@ public:
 
 private:
     void Require() const;
+    // An offer takes over the moment a time-out warning announced: the warning goes at once
+    // instead of fading out under the offer's panel.
+    void DismissWarnings();
     std::shared_ptr<const ::SlimeProgress> Progress() const;
 };
 

@@ -75,6 +75,8 @@ void PlayScreen::SubscribePlayer(Slime& slime, bool withKills) {
     if (!input) throw std::logic_error(gameObject().Path() + ": the player '" + slime.Nickname + "' has no PlayerInput");
     subscribedPlayer = &slime;
     slime.Ate.Add(this, &PlayScreen::OnAte);
+    // A level given without a bite (the resurrection one level bigger, the free level).
+    slime.LevelChanged.Add(this, &PlayScreen::OnLevelChanged);
     if (withKills) slime.Killed.Add(this, &PlayScreen::OnKilled);
     input->onTouch.Add(this, &PlayScreen::ShowJoystick);
     input->onMoved.Add(this, &PlayScreen::SetJoystickPosition);
@@ -134,16 +136,21 @@ void LevelPlayScreen::Active(TimeCounter& counter, Slime& slime, std::shared_ptr
     gameObject().SetActive(true);
 }
 
-void LevelPlayScreen::UpdateSlimePointUI(float points) {
+void LevelPlayScreen::UpdateLevelUI() {
     if (!player || !slimeProgress) return;
     const int start = slimeProgress->GetAllPointToLevel(player->Level);
     const int end = slimeProgress->GetAllPointToLevel(player->Level + 1);
     progressBar->SetFillAmount(start == end ? 0.0f
                                             : engine::Mathf::Clamp01((player->EatenPoint - static_cast<float>(start)) /
                                                                      static_cast<float>(end - start)));
-    pointText->text = WholePart(player->EatenPoint);
+    Assign(*pointText, WholePart(player->EatenPoint));
     Assign(*levelText, std::to_string(player->Level));
-    pointViewer->ShowPoint("+" + Zelvo::FormatArg(points).text, points, player->position());
+}
+
+void LevelPlayScreen::UpdateSlimePointUI(float points) {
+    if (!player || !slimeProgress) return;
+    UpdateLevelUI();
+    pointViewer->ShowPoint(Zelvo::ShownSigned(points), points, player->position());
 }
 
 void LevelPlayScreen::SetKills(int32_t kills) { Need(killsText, *this, "killsText").text = "Kills " + std::to_string(kills); }
@@ -232,8 +239,7 @@ void EatAllPlayScreen::SetProgressStep(const std::vector<int32_t>& percent) {
 
 void EatAllPlayScreen::UpdateSlimePointUI(float points) {
     if (!player || !foodCourt) return;
-    pointViewer->ShowPoint("+" + Zelvo::FormatArg(foodCourt->PercentageOfEverything(points)).text + "%", points,
-                           player->position());
+    pointViewer->ShowAmount(foodCourt->PercentageOfEverything(points), "%", points, player->position());
 }
 
 }  // namespace Zelvo::GameUI

@@ -68,6 +68,8 @@ protected:
                         bool withKills);
     virtual void UpdateSlimePointUI(float points) = 0;
     virtual void SetKills(int32_t kills) { (void)kills; }
+    // Level, points and bar as they are now (no pop-up).
+    virtual void UpdateLevelUI() {}
     void RequireCommon() const;
 
     template <class T>
@@ -81,6 +83,7 @@ protected:
 private:
     void SubscribePlayer(Zelvo::Avatar::Slime& player, bool withKills);
     void OnAte(float points) { UpdateSlimePointUI(points); }
+    void OnLevelChanged() { UpdateLevelUI(); }
     void OnKilled(int32_t kills) { SetKills(kills); }
     Zelvo::Avatar::Slime* subscribedPlayer = nullptr;
 };
@@ -104,6 +107,7 @@ public:
 
     // Points just eaten: progress to the next level, points, level and a "+points" pop-up.
     void UpdateSlimePointUI(float points) override;
+    void UpdateLevelUI() override;
     // "Kills " and the number (not localised).
     void SetKills(int32_t kills) override;
 

@@ -106,6 +106,13 @@ void TimeRunningOutView::OnWarningOver() {
     finishedWarning = std::move(timeLeft);
 }
 
+void TimeRunningOutView::Dismiss() {
+    if (!gameObject().activeSelf() || !canvasGroup || !transition) return;
+    if (canvasGroup->alpha() <= 0 && transition->Finished()) return;
+    Close(true);
+    transition->Step(1e6f);  // straight to the closed end of the transition
+}
+
 void TimeRunningOutView::PlayClockAnimation() {
     if (clock && clock->HasState("ClockAnimation")) clock->Play("ClockAnimation", 0, 0);
 }

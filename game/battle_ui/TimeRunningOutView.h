@@ -34,6 +34,9 @@ public:
     TimeRunningOutView();
     ~TimeRunningOutView() override;
 
+    // Hides the warning at once (no fade); its counters go on, so a later warning still opens.
+    void Dismiss();
+
     // Watches `timeCounter` for the half-time and the end-of-round warnings (dropping a
     // previously watched counter).
     void SetupTimers(TimeCounter& timeCounter, IRoundTiming& roundTiming);

@@ -1,6 +1,8 @@
 #include "game/common/Text.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 
 #include "engine/data/JsonWriter.h"
 
@@ -21,6 +23,40 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
     for (size_t i = 0; i < a.size(); ++i)
         if (Lower(a[i]) != Lower(b[i])) return false;
     return true;
+}
+
+std::string ShownNumber(float value) {
+    if (!std::isfinite(value)) return "0";
+    if (value == 0) return "0";
+    // Values this close to the given one are the same number to a reader: a few float steps.
+    constexpr int kSlackSteps = 4;
+    const float magnitude = std::fabs(value);
+    const float slack = (std::nextafter(magnitude, INFINITY) - magnitude) * kSlackSteps;
+    char buffer[64];
+    std::to_chars_result result{};
+    double shown = value;
+    for (int digits = 1; digits <= 7; ++digits) {
+        result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value),
+                               std::chars_format::scientific, digits - 1);
+        std::from_chars(buffer, result.ptr, shown);
+        if (std::fabs(static_cast<float>(shown) - value) <= slack) break;
+    }
+    // Plain notation of the rounded value, trailing zeros dropped.
+    const int exponent = shown == 0 ? 0 : static_cast<int>(std::floor(std::log10(std::fabs(shown))));
+    const int decimals = std::max(0, 6 - exponent);
+    result = std::to_chars(buffer, buffer + sizeof buffer, shown, std::chars_format::fixed, std::min(decimals, 15));
+    std::string text(buffer, result.ptr);
+    if (text.find('.') != std::string::npos) {
+        while (text.back() == '0') text.pop_back();
+        if (text.back() == '.') text.pop_back();
+    }
+    if (text == "-0") text = "0";
+    return text;
+}
+
+std::string ShownSigned(float value) {
+    std::string text = ShownNumber(value);
+    return text.front() == '-' ? text : "+" + text;
 }
 
 FormatArg::FormatArg(float v) : text(PlainNumber(engine::FormatFloat(v))) {}

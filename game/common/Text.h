@@ -29,6 +29,14 @@ struct FormatArg {
     FormatArg(const std::string& v) : text(v) {}
 };
 
+// A number as the player reads it: the shortest decimal (at most 7 significant digits, no
+// exponent) that reads back to the same float32 or to one a few units in the last place away,
+// so arithmetic noise drops out: 3.1499999f -> "3.15", 41.250004f -> "41.25", 0.013f -> "0.013",
+// 1e-7f -> "0.0000001". NaN and infinities read "0".
+std::string ShownNumber(float value);
+// The same with a sign in front of positive values and zero ("+3.15", "-2").
+std::string ShownSigned(float value);
+
 // Replaces {N} by args[N] and {N,W} by args[N] padded to width |W| (right-aligned when W > 0,
 // left-aligned when W < 0); "{{" and "}}" give single braces. Returns nullopt for a malformed
 // format: an unmatched brace, a bad index, an index without an argument, or a ":format" part

@@ -7,6 +7,7 @@
 #include "engine/data/ComponentRegistry.h"
 #include "engine/device/Application.h"
 #include "engine/ui/Selectable.h"
+#include "game/services/ServiceSettings.h"
 
 GLOOPOLIS_COMPONENT(GDPRScreen, "GDPRScreen");
 
@@ -16,23 +17,36 @@ void GDPRScreen::Describe(engine::FieldSet<GDPRScreen>& f) {
     f.Field("acceptButton", &GDPRScreen::acceptButton);
     f.Field("declineButton", &GDPRScreen::declineButton);
     f.Field("privacyPolicy", &GDPRScreen::privacyPolicy);
+    f.Field("termsOfService", &GDPRScreen::termsOfService);
 }
 
 void GDPRScreen::Init() {
     if (!termsServiceButton || !privacyPolicyButton || !acceptButton)
         throw std::logic_error("GDPRScreen '" + gameObject().Path() +
                                "': termsServiceButton, privacyPolicyButton and acceptButton must be set");
+    const Zelvo::ServiceSettings& settings = Zelvo::ServiceSettings::Current();
+    privacyAddress = !settings.privacyPolicyUrl.empty() ? settings.privacyPolicyUrl : privacyPolicy;
+    termsAddress = !settings.termsOfServiceUrl.empty() ? settings.termsOfServiceUrl
+                   : !termsOfService.empty()           ? termsOfService
+                                                       : privacyAddress;
+    if (!privacyAddress.empty() && !engine::Application::IsWebAddress(privacyAddress)) privacyAddress.clear();
+    if (!termsAddress.empty() && !engine::Application::IsWebAddress(termsAddress)) termsAddress.clear();
+    privacyPolicyButton->gameObject().SetActive(!privacyAddress.empty());
+    termsServiceButton->gameObject().SetActive(!termsAddress.empty());
     if (wired) return;
     wired = true;
-    termsServiceButton->onClick.Add(this, &GDPRScreen::OpenPolicy);
+    termsServiceButton->onClick.Add(this, &GDPRScreen::OpenTerms);
     privacyPolicyButton->onClick.Add(this, &GDPRScreen::OpenPolicy);
     acceptButton->onClick.Add(this, &GDPRScreen::Accept);
     if (declineButton) declineButton->onClick.Add(this, &GDPRScreen::Decline);
 }
 
 void GDPRScreen::OpenPolicy() {
-    if (!engine::Application::OpenURL(privacyPolicy))
-        engine::Debug::LogWarning("GDPRScreen: the privacy policy '" + privacyPolicy + "' is not a web address");
+    if (!privacyAddress.empty()) engine::Application::OpenURL(privacyAddress);
+}
+
+void GDPRScreen::OpenTerms() {
+    if (!termsAddress.empty()) engine::Application::OpenURL(termsAddress);
 }
 
 void GDPRScreen::Accept() {

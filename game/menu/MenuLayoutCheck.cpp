@@ -71,8 +71,10 @@ void CheckConsent(const std::string& file, const engine::Json&) {
     Need(g.acceptButton, file, "GDPRScreen.acceptButton");
     Need(g.termsServiceButton, file, "GDPRScreen.termsServiceButton");
     Need(g.privacyPolicyButton, file, "GDPRScreen.privacyPolicyButton");
-    if (!engine::Application::IsWebAddress(g.privacyPolicy))
-        throw engine::DataError(file, "", "GDPRScreen.privacyPolicy '" + g.privacyPolicy + "' is not an http(s) address");
+    // The addresses may be left to the service settings; one that is given must be a web address.
+    for (const auto& [name, value] : {std::pair{"privacyPolicy", &g.privacyPolicy}, std::pair{"termsOfService", &g.termsOfService}})
+        if (!value->empty() && !engine::Application::IsWebAddress(*value))
+            throw engine::DataError(file, "", std::string("GDPRScreen.") + name + " '" + *value + "' is not an http(s) address");
 }
 
 const bool registered = engine::RegisterValidator("ui/menu/MainUI", CheckMainUI) &&

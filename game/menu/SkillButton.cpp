@@ -1,5 +1,6 @@
 #include "game/menu/SkillButton.h"
 
+#include <cmath>
 #include <stdexcept>
 
 #include "engine/core/GameObject.h"
@@ -53,17 +54,17 @@ SkillButton::RowRefs SkillButton::Refs(Row row) {
     switch (row) {
         case Speed:
             return {speedButton, speedPrice, speedPriceType, speedPriceBG, speedNotice, speedProgressValue,
-                    &speedNeedCurrency, &speedBoughtTime, &speedAdWatched, &p.speedMultiply,
+                    &speedNeedCurrency, &speedBoughtTime, &speedAdWatched, &shownForAd[Speed], &p.speedMultiply,
                     Placement::AddSpeed, "BECOME_FASTER", "MAX_FASTER"};
         case Food:
             return {foodPointButton, foodPointPrice, foodPointPriceType, foodPointPriceBG, feedNotice,
                     foodPointProgressValue, &foodNeedCurrency, &foodPointBoughtTime, &foodPointAdWatched,
-                    &p.foodPointMultiply, Placement::AddFood, "MORE_FOOD", "MAX_FOOD"};
+                    &shownForAd[Food], &p.foodPointMultiply, Placement::AddFood, "MORE_FOOD", "MAX_FOOD"};
         case Money:
         default:
             return {currencyButton, currencyPrice, currencyPriceType, currencyPriceBG, currencyNotice,
                     currencyProgressValue, &currencyNeedCurrency, &currencyBoughtTime, &currencyAdWatched,
-                    &p.currencyMultiply, Placement::AddCurrency, "MORE_CURRENCY", "MAX_CURRENCY"};
+                    &shownForAd[Money], &p.currencyMultiply, Placement::AddCurrency, "MORE_CURRENCY", "MAX_CURRENCY"};
     }
 }
 
@@ -98,9 +99,11 @@ void SkillButton::OnRewardedFoodResult(RewardedResult result) { OnRewarded(Food,
 void SkillButton::OnRewardedCurrencyResult(RewardedResult result) { OnRewarded(Money, result); }
 
 void SkillButton::TryBuy(Row row) {
+    // The card acts as it reads: a balance that changed since it was drawn redraws it first.
+    if (Persistent::PlayerData().currency != shownBalance) Refresh();
     RowRefs r = Refs(row);
     PlayerData& profile = Persistent::PlayerData();
-    if (*r.bought != MaxBoughtTime && profile.TrySubtractCurrency(*r.need)) {
+    if (!*r.forAd && profile.TrySubtractCurrency(*r.need)) {
         Zelvo::Sound::SoundBoard::Cue(Zelvo::Sound::kPurchase);
         *r.bought += 1;
         *r.level += 1;
@@ -111,6 +114,10 @@ void SkillButton::TryBuy(Row row) {
     AdMediation::Instance().ShowSkillRewardedAd(r.placement, level.get(), [self, row](RewardedResult result) {
         if (SkillButton* panel = self.get()) panel->OnRewarded(row, result);
     });
+}
+
+void SkillButton::Update() {
+    if (wired && Persistent::PlayerData().currency != shownBalance) Refresh();
 }
 
 void SkillButton::OnRewarded(Row row, RewardedResult result) {
@@ -128,21 +135,27 @@ void SkillButton::SkillChange() {
 }
 
 std::string SkillButton::SpeedValueText(int m) {
-    return "+" + FormatArg(static_cast<float>(m + 1) * GameSettings::speedStep).text;
+    return ShownSigned(static_cast<float>(m + 1) * GameSettings::speedStep);
 }
 
 std::string SkillButton::FactorValueText(int m, float step) {
-    return "x" + FormatArg(static_cast<float>(m + 1) * step).text;
+    const float bonus = static_cast<float>(m + 1) * step;
+    const float factor = 1.0f + bonus;
+    // A whole multiple reads as one ("×2"); anything else as the percent added ("+5 %").
+    if (std::fabs(factor - std::round(factor)) < 1e-4f) return "\u00d7" + ShownNumber(std::round(factor));
+    return ShownSigned(bonus * 100.0f) + " %";
 }
 
 void SkillButton::Refresh() {
     const int32_t balance = Persistent::PlayerData().currency;
+    shownBalance = balance;
     for (int i = 0; i < 3; ++i) {
         const Row row = static_cast<Row>(i);
         RowRefs r = Refs(row);
         const int32_t m = *r.level;
         *r.need = GameSettings::GetPrice(m);
         const bool forAd = balance < *r.need || *r.bought >= MaxBoughtTime;
+        *r.forAd = forAd;
         r.priceType->sprite = forAd ? adType : currencyType;
         const bool atMax = m >= maxStep;
         r.priceBG->gameObject().SetActive(!atMax);

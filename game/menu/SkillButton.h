@@ -2,7 +2,8 @@
 // The skill panel of the main screen: speed, food points and currency, each a level 0..20 in
 // the profile. A step costs GetPrice(level) currency, at most two steps per row for currency in
 // one menu visit; a row whose price cannot be paid (or that used its two steps) offers one step
-// for a rewarded ad instead, after which the row is off until the next visit.
+// for a rewarded ad instead, after which the row is off until the next visit. A card's price
+// label and what a click on it does always agree.
 #include <array>
 #include <memory>
 #include <string>
@@ -75,7 +76,11 @@ public:
     // Refresh, update the balance display, save.
     void SkillChange();
 
-    // The bonus text after the next step of a row at `level` ("+0.1", "x0.05", "x1").
+    // Redraws the cards when the balance changed behind their back (a reward, a purchase elsewhere).
+    void Update() override;
+
+    // The bonus after the next step of a row at `level`, as its effect: speed "+0.1", a factor
+    // "+5 %" ... "+95 %", and a whole multiple "×2".
     static std::string SpeedValueText(int level);
     static std::string FactorValueText(int level, float step);
 
@@ -93,6 +98,7 @@ private:
         int32_t* need;
         int32_t* bought;
         bool* ad;
+        bool* forAd;      // the card reads "Watch ad"
         int32_t* level;  // in the profile
         const char* placement;
         const char* moreKey;
@@ -104,6 +110,9 @@ private:
     void Refresh();
     void Require();
     bool wired = false;
+    // What the cards were last drawn for: a click does what its card reads.
+    int32_t shownBalance = 0;
+    std::array<bool, 3> shownForAd{};
 };
 
 }  // namespace Zelvo::MainUI

@@ -1,8 +1,10 @@
 #include "game/menu/UserChangeName.h"
 
+#include <cmath>
 #include <stdexcept>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/device/TouchScreenKeyboard.h"
 #include "engine/ui/Selectable.h"
@@ -18,6 +20,8 @@ using engine::TouchScreenKeyboard;
 void UserChangeName::Describe(engine::FieldSet<UserChangeName>& f) {
     f.Field("nameButton", &UserChangeName::nameButton);
     f.Field("nameText", &UserChangeName::nameText);
+    f.Field("selectionColor", &UserChangeName::selectionColor);
+    f.Field("caretBlink", &UserChangeName::caretBlink);
 }
 
 void UserChangeName::Init() {
@@ -30,9 +34,23 @@ void UserChangeName::Init() {
 }
 
 void UserChangeName::EnterName() {
-    keyboard = TouchScreenKeyboard::Open(Persistent::PlayerData().nickname.value_or(""),
-                                         engine::TouchScreenKeyboardType::ASCIICapable, false, false, false, false,
-                                         placeholder, maxLength);
+    oldName = Persistent::PlayerData().nickname.value_or("");
+    keyboard = TouchScreenKeyboard::Open(oldName, engine::TouchScreenKeyboardType::ASCIICapable, false, false, false,
+                                         false, placeholder, maxLength);
+    oldNameSelected = !oldName.empty();
+    caretClock = 0;
+    ShowTyping();
+}
+
+void UserChangeName::ShowTyping() {
+    if (!keyboard) return;
+    const bool caretOn = caretBlink <= 0 || std::fmod(caretClock, 2 * caretBlink) < caretBlink;
+    std::string shown = keyboard->text();
+    if (oldNameSelected && !shown.empty())
+        shown = "<color=" + selectionColor.ToHex() + ">" + shown + "</color>";
+    // The caret keeps its place when off, so the name does not jump sideways as it blinks.
+    shown += caretOn ? std::string(caret) : "<color=#00000000>" + std::string(caret) + "</color>";
+    nameText->text = shown;
 }
 
 std::string UserChangeName::ValidateName(std::string_view text) {
@@ -44,10 +62,21 @@ std::string UserChangeName::ValidateName(std::string_view text) {
 
 void UserChangeName::Update() {
     if (!keyboard) return;
+    if (oldNameSelected && keyboard->text() != oldName) {
+        // The first key replaces the selected name: what was typed after it stays, a Backspace
+        // (the name cut short) leaves the box empty; a text put in whole is kept.
+        const std::string& now = keyboard->text();
+        if (now.size() > oldName.size() && now.starts_with(oldName)) keyboard->SetText(now.substr(oldName.size()));
+        else if (now.size() < oldName.size() && oldName.starts_with(now)) keyboard->SetText("");
+        oldNameSelected = false;
+    }
     const std::string valid = ValidateName(keyboard->text());
     if (valid != keyboard->text()) keyboard->SetText(valid);
     switch (keyboard->status()) {
-        case TouchScreenKeyboard::Status::Visible: nameText->text = keyboard->text(); break;
+        case TouchScreenKeyboard::Status::Visible:
+            caretClock += engine::Time::unscaledDeltaTime();
+            ShowTyping();
+            break;
         case TouchScreenKeyboard::Status::LostFocus:
             nameText->text = Persistent::PlayerData().nickname.value_or("");
             keyboard.reset();
@@ -55,10 +84,14 @@ void UserChangeName::Update() {
         case TouchScreenKeyboard::Status::Done: {
             const std::string typed = keyboard->text();
             keyboard.reset();
+            nameText->text = Persistent::PlayerData().nickname.value_or("");  // a name too short keeps this
             OnNameChanged(typed);
             break;
         }
-        case TouchScreenKeyboard::Status::Canceled: keyboard.reset(); break;
+        case TouchScreenKeyboard::Status::Canceled:
+            nameText->text = keyboard->text();  // what was typed stays shown (not stored), without the caret
+            keyboard.reset();
+            break;
     }
 }
 

@@ -104,7 +104,10 @@ EventParams Metrics::LevelParameters(const MetricsLevel& lvl) {
 }
 
 void Metrics::Report(std::string_view message, const EventParams& parameters) {
-    AnalyticsSdk::Current().ReportEvent(message, parameters);
+    AnalyticsSdk& sdk = AnalyticsSdk::Current();
+    sdk.ReportEvent(message, parameters);
+    // On disk as it happens: a crash right after an event loses none.
+    sdk.Flush();
     if (!logToConsole) return;
     std::string line = std::string(message) + ": ";
     for (const auto& [key, value] : parameters) {
@@ -119,7 +122,6 @@ void Metrics::Report(std::string_view message, const EventParams& parameters) {
 
 void Metrics::LevelStart(const MetricsLevel& lvl) {
     Report("level_start", LevelParameters(lvl));
-    AnalyticsSdk::Current().Flush();
 }
 
 void Metrics::LevelFinish(const MetricsLevel& lvl) {
@@ -129,7 +131,6 @@ void Metrics::LevelFinish(const MetricsLevel& lvl) {
     p.emplace_back("progress", int32_t(lvl.Progress()));
     p.emplace_back("continue", int32_t(lvl.Continue()));
     Report("level_finish", p);
-    AnalyticsSdk::Current().Flush();
 }
 
 void Metrics::VideoAdsAvailable(std::string_view type, std::string_view placement, bool available) {
@@ -156,7 +157,6 @@ void Metrics::VideoAdsWatched(std::string_view type, std::string_view placement,
 
 void Metrics::Error(std::string_view type, std::string_view place, std::string_view error) {
     Report("errors", {{"type", std::string(type)}, {"place", std::string(place)}, {"error_name", std::string(error)}});
-    AnalyticsSdk::Current().Flush();
 }
 
 void Metrics::RateUs(int result) {

@@ -8,6 +8,7 @@
 #include "engine/ads/AdSdk.h"
 #include "engine/core/Debug.h"
 #include "engine/data/Resources.h"
+#include "engine/device/Application.h"
 
 namespace Zelvo {
 
@@ -44,6 +45,10 @@ const Entry kEntries[] = {
      &ServiceSettings::IsAttributionDevKey, "22 letters or digits", true},
     {"storeAppId", "GLOOPOLIS_STORE_APP_ID", &ServiceSettings::storeAppId, &ServiceSettings::IsStoreAppId,
      "10 decimal digits", false},
+    {"privacyPolicyUrl", "GLOOPOLIS_PRIVACY_POLICY_URL", &ServiceSettings::privacyPolicyUrl,
+     &ServiceSettings::IsWebAddress, "an http:// or https:// address", false},
+    {"termsOfServiceUrl", "GLOOPOLIS_TERMS_OF_SERVICE_URL", &ServiceSettings::termsOfServiceUrl,
+     &ServiceSettings::IsWebAddress, "an http:// or https:// address", false},
 };
 
 // Stores the value when it has the right form; otherwise says where it came from and what is wrong.
@@ -74,6 +79,8 @@ bool ServiceSettings::IsAttributionDevKey(std::string_view text) {
 bool ServiceSettings::IsStoreAppId(std::string_view text) {
     return All(text, 10, [](unsigned char c) { return std::isdigit(c) != 0; });
 }
+
+bool ServiceSettings::IsWebAddress(std::string_view text) { return engine::Application::IsWebAddress(text); }
 
 ServiceSettings ServiceSettings::Load() {
     ServiceSettings settings;

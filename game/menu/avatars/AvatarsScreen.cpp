@@ -45,6 +45,7 @@ void AvatarsScreen::Describe(engine::FieldSet<AvatarsScreen>& f) {
     f.Field("newAvatarSign", &AvatarsScreen::newAvatarSign);
     f.Field("newAvatarCount", &AvatarsScreen::newAvatarCount);
     f.Field("newSlimeText", &AvatarsScreen::newSlimeText);
+    f.Field("selectedMark", &AvatarsScreen::selectedMark);
 }
 
 void AvatarsScreen::Awake() { AnimatedWindow::Awake(); }
@@ -169,6 +170,7 @@ void AvatarsScreen::ActivateAllElements(bool active) {
     progress->Active(active);
     progressWatchAdButton->Active(active);
     refuseProgressWatchAdButton->Active(active);
+    if (selectedMark && !active) selectedMark->SetActive(false);
 }
 
 void AvatarsScreen::ShowRequiredUI() {
@@ -188,6 +190,7 @@ void AvatarsScreen::ShowRequiredUI() {
 
     if (podium.IsAvatarSelected()) {
         ActivateAllElements(false);
+        if (selectedMark) selectedMark->SetActive(true);
     } else if (podium.IsAvatarRecived()) {
         ActivateAllElements(false);
         selectButton->Active(true);
@@ -347,6 +350,9 @@ void AvatarsScreen::ShowProgressAvatar(int currentProgress, int maxProgress, boo
                 description->SetText(Loc::Text("REWARDAVATAR"));
             };
         } else {
+            // Owned from this moment, whatever is pressed while the bar fills (leaving the
+            // screen stops the fill): the bar only shows it.
+            GrantProgressOwnership();
             completion = [this] { GrantProgressAvatar(); };
         }
     }
@@ -354,9 +360,13 @@ void AvatarsScreen::ShowProgressAvatar(int currentProgress, int maxProgress, boo
                                static_cast<float>(maxProgress), std::move(completion));
 }
 
-void AvatarsScreen::GrantProgressAvatar() {
+void AvatarsScreen::GrantProgressOwnership() {
     AvatarPodium& podium = Podium();
     podium.AddAvatar(progressAvatarID >= 0 ? progressAvatarID : podium.GetSelectedAvatarID(), "specific_ads");
+}
+
+void AvatarsScreen::GrantProgressAvatar() {
+    GrantProgressOwnership();  // adds nothing when it is owned already
     SetNavigationActive(true);
     exitButton->interactable = true;
     ShowRequiredUI();

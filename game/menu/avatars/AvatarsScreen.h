@@ -65,6 +65,7 @@ public:
     engine::GameObject* newAvatarSign = nullptr;
     engine::Text* newAvatarCount = nullptr;
     engine::GameObject* newSlimeText = nullptr;
+    engine::GameObject* selectedMark = nullptr;  // optional: "Selected" on the avatar in use
 
     // ---- given at Init
     Zelvo::MainMenu::AvatarPodium* avatarPodium = nullptr;
@@ -124,7 +125,8 @@ public:
 private:
     Zelvo::MainMenu::AvatarPodium& Podium() const;
     void SetNavigationActive(bool active);
-    void GrantProgressAvatar();
+    void GrantProgressAvatar();       // owned, and the screen back to browsing
+    void GrantProgressOwnership();    // owned (saved); the screen as it is
     void LeaveToMain();
 
     std::unique_ptr<MetricsLevel> level;  // "MainMenu", passed with every ad

@@ -60,7 +60,9 @@ TEST_F(CurrencyTest, EarnedCurrencyByPlaceSkillAndCoefficient) {
         {"first with full skill", 0, 20, 0, false, 0, 1000},
         {"beyond the table", 12, 0, 0, false, 0, 50},
         {"last entry", 9, 0, 0, false, 0, 50},
-        {"517.5 truncates", 1, 3, 0, false, 0, 517},
+        {"517.5 rounds half up", 1, 3, 0, false, 0, 518},
+        {"5 % of 400 pays 420, not a float's 419", 2, 1, 0, false, 0, 420},
+        {"15 % of 400", 2, 3, 0, false, 0, 460},
         {"the player's coefficient", 0, 0, 3, false, 0, 1500},
         {"a bot paid with the player's coefficient", 1, 0, 3, true, 10, 2025},
         {"a bot without one", 4, 0, 0, true, 19, 585},
@@ -75,6 +77,21 @@ TEST_F(CurrencyTest, EarnedCurrencyByPlaceSkillAndCoefficient) {
         round->SetSlimeEarnedCurrency(*paid, round->currencyPerPlace);
         EXPECT_EQ(paid->EarnedCurrency, c.earned);
     }
+}
+
+TEST(CurrencyBonusTest, ExactWholeCoins) {
+    using Zelvo::Avatar::CurrencyCoefficient;
+    const struct {
+        int32_t base, steps;
+        int32_t paid;
+    } cases[] = {
+        {400, 1, 420},     {400, 20, 800},  {450, 3, 518},  {10, 1, 11} /* 10.5 up */, {0, 20, 0},
+        {400, 0, 400},     {400, -3, 400},  {1, 19, 2} /* 1.95 */,
+        {2000000000, 20, 2147483647} /* saturates */,
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CurrencyCoefficient::WithBonus(c.base, c.steps, GameSettings::currencyStep), c.paid)
+            << c.base << " with " << c.steps << " steps";
 }
 
 TEST_F(CurrencyTest, ProfileCountersAfterARoundAndTheirSave) {

@@ -90,7 +90,7 @@ TEST_F(KeeperTest, CreatesThePlayerThenTheBotsOnDistinctSpawnPoints) {
         EXPECT_EQ(bot->gameObject().name, "SlimeAI_" + bot->Nickname);
         EXPECT_TRUE(Zelvo::NicknameTable::IsValidName(bot->Nickname));
         nicknames.insert(bot->Nickname);
-        EXPECT_EQ(bot->Place, static_cast<int>(i)) << "a bot starts with its creation index";
+        EXPECT_EQ(bot->Place, static_cast<int>(i) + 1) << "a bot starts below the player, no place shared";
         EXPECT_EQ(journal[1 + 2 * i], "enemy " + bot->gameObject().name);
         EXPECT_EQ(journal[2 + 2 * i], "created " + bot->gameObject().name);
         EXPECT_NE(bot->GetAvatarComponent<Zelvo::Avatar::AI::AIEnemy>(), nullptr);

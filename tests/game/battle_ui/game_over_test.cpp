@@ -63,6 +63,46 @@ TEST_F(BattleUiTest, ClassicRowsHighlightThePlayerInFourthPlace) {
     EXPECT_EQ(loads, 1);
 }
 
+// The player below the shown rows still sees their own row and reward: it takes the last row.
+TEST_F(BattleUiTest, ClassicPlayerBelowTheRowsTakesTheLastRow) {
+    TimeCounter counter(90);
+    ui->ShowClassicRoundGameScreen(counter, timing);
+    ClassicGameOverScreen* screen = ui->classicGameOverScreen;
+    ASSERT_EQ(screen->pointViews.size(), 7u);
+    const struct {
+        size_t playerAt;  // of 9 slimes
+        const char* lastPlace;
+        const char* lastNick;
+    } cases[] = {{8, "9th", "Hero"}, {7, "8th", "Hero"}, {6, "7th", "Hero"}, {2, "7th", "B5"}};
+    for (const auto& c : cases) {
+        std::vector<Slime*> standings;
+        for (int i = 0; i < 8; ++i) standings.push_back(MakeSlime(("B" + std::to_string(i)).c_str()));
+        standings.insert(standings.begin() + static_cast<long>(c.playerAt), player);
+        for (size_t i = 0; i < standings.size(); ++i) standings[i]->EarnedCurrency = 900 - 100 * static_cast<int>(i);
+        ui->ShowClassicGameOver(standings, "Time is up", [] {});
+        PoinView* last = screen->pointViews.back();
+        EXPECT_EQ(last->place->text, c.lastPlace) << c.playerAt;
+        EXPECT_EQ(last->nickname->text, c.lastNick) << c.playerAt;
+        int highlighted = 0;
+        for (PoinView* row : screen->pointViews) {
+            if (!row->greenBG->activeSelf()) continue;
+            ++highlighted;
+            EXPECT_EQ(row->nickname->text, "Hero");
+            EXPECT_EQ(row->point->text, std::to_string(900 - 100 * static_cast<int>(c.playerAt))) << "their reward";
+        }
+        EXPECT_EQ(highlighted, 1) << c.playerAt;
+        for (Slime* s : standings)
+            if (s != player) engine::Destroy(&s->gameObject());
+        Frames(1);
+    }
+}
+
+TEST_F(BattleUiTest, DeathmatchRowShowsTheCoinsEarned) {
+    player->EarnedCurrency = 340;
+    ui->ShowDeathMatchGameOver({player}, "WIN!!!", [] {});
+    EXPECT_EQ(ui->deathmatchGameOverScreen->pointView->point->text, "340");
+}
+
 TEST_F(BattleUiTest, DeathmatchCountsHideForTheSoleSurvivor) {
     auto* a = MakeSlime("A");
     auto* b = MakeSlime("B");

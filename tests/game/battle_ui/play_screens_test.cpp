@@ -2,6 +2,9 @@
 // warnings, the countdown and the choice windows answered through the pointer path.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "tests/game/battle_ui/BattleUiFixture.h"
 
 namespace {
@@ -71,6 +74,105 @@ TEST_F(BattleUiTest, PointsLevelProgressAndKills) {
     player->AddKill();
     player->AddKill();
     EXPECT_EQ(screen->killsText->text, "Kills 2");
+}
+
+// Float noise of the bite's arithmetic never reaches the player.
+TEST_F(BattleUiTest, PopUpsShowTheShortestReadingOfThePoints) {
+    TimeCounter counter(90);
+    ui->ShowClassicRoundGameScreen(counter, timing);
+    ClassicPlayScreen* screen = ui->ClassicPlayScreen();
+    const struct {
+        float points;
+        const char* text;
+    } cases[] = {{2.1f * 1.5f, "+3.15"}, {std::nextafter(41.25f, 100.0f), "+41.25"}, {0.1f + 0.2f, "+0.3"}, {7, "+7"}};
+    for (const auto& c : cases) {
+        player->Ate.Raise(c.points);
+        engine::Text* shown = nullptr;
+        for (engine::Text* t : screen->pointViewer->Pool()->Items())
+            if (t->gameObject().activeSelf()) shown = t;
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->text, c.text) << c.points;
+        Frames(70);
+    }
+}
+
+// A level given without a bite (back one level bigger after an ad) shows at once.
+TEST_F(BattleUiTest, LevelTextFollowsALevelGivenWithoutABite) {
+    TimeCounter counter(90);
+    ui->ShowClassicRoundGameScreen(counter, timing);
+    ClassicPlayScreen* screen = ui->ClassicPlayScreen();
+    player->Level = 3;
+    player->Ate.Raise(1);
+    ASSERT_EQ(screen->levelText->text, "3");
+    auto popups = [&] {
+        int n = 0;
+        for (engine::Text* t : screen->pointViewer->Pool()->Items()) n += t->gameObject().activeSelf();
+        return n;
+    };
+    const int before = popups();
+    player->Level = 4;  // as the resurrection sets it, without feeding
+    player->LevelChanged.Raise();
+    EXPECT_EQ(screen->levelText->text, "4");
+    EXPECT_FLOAT_EQ(screen->progressBar->fillAmount(), 0) << "points below the new level's start";
+    EXPECT_EQ(popups(), before) << "no bite, no pop-up";
+}
+
+// Eat All bites come many a second: their shares add up in one readable pop-up.
+TEST_F(BattleUiTest, EatAllSharesFasterThanThePopUpsAddUp) {
+    auto* court = engine::GameObject::Create("FoodCourt")->AddComponent<FoodCourt>();
+    TimeCounter counter(120);
+    ui->ShowEatAllRoundGameScreen(counter, *court, timing);
+    EatenPointViewer* viewer = ui->EatAllPlayScreen()->pointViewer;
+    auto visible = [&] {
+        std::vector<engine::Text*> out;
+        if (viewer->Pool())
+            for (engine::Text* t : viewer->Pool()->Items())
+                if (t->gameObject().activeSelf()) out.push_back(t);
+        return out;
+    };
+    for (int i = 0; i < 4; ++i) {
+        viewer->ShowAmount(0.013f, "%", 1, {0, 0, 10});
+        Frames(3);
+    }
+    ASSERT_EQ(visible().size(), 1u) << "four bites within a fifth of a second";
+    EXPECT_EQ(visible()[0]->text, "+0.052%");
+    Frames(20);
+    viewer->ShowAmount(0.013f, "%", 1, {0, 0, 10});
+    auto shown = visible();
+    ASSERT_EQ(shown.size(), 2u) << "a later bite starts its own pop-up";
+    EXPECT_EQ(shown[1]->text, "+0.013%");
+    // By then the first has risen clear of the new one (52 px text).
+    EXPECT_GT(std::fabs(shown[0]->transform().position().y - shown[1]->transform().position().y), 52.0f);
+}
+
+// With the place thresholds marked, tiers are equally wide and the marks evenly spaced.
+TEST_F(BattleUiTest, EatAllBarGivesEveryTierTheSameWidth) {
+    auto* court = engine::GameObject::Create("FoodCourt")->AddComponent<FoodCourt>();
+    TimeCounter counter(120);
+    ui->ShowEatAllRoundGameScreen(counter, *court, timing);
+    EatProgress* bar = ui->EatAllPlayScreen()->eatProgress;
+    ui->EatAllPlayScreen()->SetProgressStep({100, 90, 50, 30, 20, 15, 10, 5, 0});
+    const float full = bar->sizeReference->rect().width;
+    const struct {
+        float progress;
+        float at;  // of the bar
+    } cases[] = {{0, 0}, {0.04f, 0.8f / 8}, {0.05f, 1.0f / 8}, {0.4f, 5.5f / 8}, {0.9f, 7.0f / 8}, {1, 1}, {2, 1}};
+    for (const auto& c : cases) {
+        bar->SetProgress(c.progress);
+        EXPECT_NEAR(bar->fill->rect().width, full * c.at, 1e-2) << c.progress;
+    }
+    // The first bite shows as a stub, not a hairline, and the stub stays inside the first tier.
+    bar->SetProgress(0.001f);
+    EXPECT_FLOAT_EQ(bar->fill->rect().width, bar->MinimumFill());
+    EXPECT_GT(bar->MinimumFill(), bar->sizeReference->rect().height * 0.5f);
+    EXPECT_LT(bar->MinimumFill(), full / 8);
+    std::vector<float> marks;
+    for (engine::Transform* t : bar->sizeReference->transform().children())
+        if (t->gameObject().name.rfind("Step", 0) == 0 && t->gameObject().activeSelf())
+            marks.push_back(t->gameObject().GetComponent<engine::RectTransform>()->anchorMin().x);
+    ASSERT_EQ(marks.size(), 7u);
+    std::sort(marks.begin(), marks.end());
+    for (size_t i = 0; i < marks.size(); ++i) EXPECT_NEAR(marks[i], static_cast<float>(i + 1) / 8, 1e-5);
 }
 
 TEST_F(BattleUiTest, ClassicBoardShowsTheTopThreeAndThePlayerRowFromFourthPlace) {

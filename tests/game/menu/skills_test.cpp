@@ -25,7 +25,8 @@ TEST(SkillTexts, PricesAndBonusTextsPerLevel) {
     const struct {
         int level;
         const char *speed, *factor;
-    } cases[] = {{0, "+0.1", "x0.05"}, {1, "+0.2", "x0.1"}, {2, "+0.3", "x0.15"}, {19, "+2", "x1"}};
+    } cases[] = {{0, "+0.1", "+5 %"},  {1, "+0.2", "+10 %"}, {2, "+0.3", "+15 %"},
+                 {6, "+0.7", "+35 %"}, {18, "+1.9", "+95 %"}, {19, "+2", "\u00d72"}};
     for (const auto& c : cases) {
         EXPECT_EQ(SkillButton::SpeedValueText(c.level), c.speed) << c.level;
         EXPECT_EQ(SkillButton::FactorValueText(c.level, GameSettings::foodPointStep), c.factor) << c.level;
@@ -86,7 +87,33 @@ TEST_F(SkillsTest, AShortBalanceOffersTheAdAndAnUnwatchedAdGivesNothing) {
     EXPECT_TRUE(panel.currencyButton->interactable);
     Click(panel.currencyButton, "currency");
     ASSERT_TRUE(RunUntil([&] { return Profile().currencyMultiply == 1; }, 3));
-    EXPECT_EQ(TextOf(panel.currencyProgressValue), "x0.1");
+    EXPECT_EQ(TextOf(panel.currencyProgressValue), "+10 %");
+}
+
+// A card that reads "Watch ad" shows an ad when pressed, and one that shows a price charges it,
+// even when the balance changed since the cards were drawn (a reward paid elsewhere).
+TEST_F(SkillsTest, ACardsLabelAndItsActionAgreeWhenTheBalanceChanges) {
+    Profile().currency = 50;
+    Persistent::Save();
+    StartMenu();
+    SkillButton& panel = Panel();
+    ASSERT_EQ(TextOf(panel.speedPrice), Loc::Text("WATCH_AD"));
+    Profile().currency = 5000;  // paid by something that does not redraw the cards
+    Frames(1);
+    EXPECT_EQ(TextOf(panel.speedPrice), "100") << "the card follows the balance";
+    EXPECT_EQ(panel.speedPriceType->sprite, panel.currencyType);
+    const int shows = sdk->showCalls;
+    Click(panel.speedButton, "speed");
+    EXPECT_EQ(Profile().currency, 4900) << "a card showing a price charges it";
+    EXPECT_EQ(sdk->showCalls, shows);
+
+    // Now the other way: the card reads a price, the balance drops behind its back, a press the
+    // same frame shows the ad the card now reads instead of failing silently.
+    Profile().currency = 10;
+    Click(panel.foodPointButton, "food");
+    EXPECT_EQ(sdk->showCalls, shows + 1) << "the short balance leads to the ad";
+    EXPECT_EQ(Profile().currency, 10);
+    EXPECT_EQ(TextOf(panel.foodPointPrice), Loc::Text("WATCH_AD"));
 }
 
 TEST_F(SkillsTest, ARowAtTheCapIsOffAndSaysSo) {

@@ -145,6 +145,58 @@ TEST(NameRules, OnlyAsciiLettersAndDigitsAreKept) {
     for (const auto& [in, out] : cases) EXPECT_EQ(UserChangeName::ValidateName(in), out) << in;
 }
 
+// The box opens with the old name selected and a caret: the first key replaces the name, a
+// Backspace clears it, Done on the untouched selection keeps it; the caret blinks in place.
+TEST_F(WindowsTest, TheOldNameStartsSelectedForReplacement) {
+    StartMenu();
+    auto& editor = *Screen().userChangeName;
+    auto& keys = static_cast<engine::ScriptedKeyboard&>(engine::TouchScreenKeyboard::Backend());
+    const std::string selected = "<color=" + editor.selectionColor.ToHex() + ">Player</color>";
+    const struct {
+        const char* what;
+        const char* keys;  // typed after opening; "\b" is a Backspace
+        const char* label;  // displayed while open
+        const char* kept;   // the profile's name after Done
+    } cases[] = {
+        {"Done at once keeps it", "", "Player|", "Player"},
+        {"a letter replaces it", "Z", "Z|", "Player"},  // one letter is too short to take
+        {"letters replace it", "Zed", "Zed|", "Zed"},
+        {"a Backspace clears it", "\b", "|", "Player"},
+    };
+    for (const auto& c : cases) {
+        Profile().nickname = "Player";
+        Click(editor.nameButton, "name");
+        auto open = engine::TouchScreenKeyboard::Current();
+        ASSERT_NE(open, nullptr) << c.what;
+        EXPECT_EQ(TextOf(editor.nameText).rfind(selected, 0), 0u) << c.what << ": " << TextOf(editor.nameText);
+        for (const char* k = c.keys; *k; ++k) {
+            if (*k == '\b') keys.Backspace();
+            else keys.Type(std::string(1, *k));
+            Frames(1);
+        }
+        Frames(1);
+        EXPECT_EQ(editor.nameText->displayedText(), c.label) << c.what;
+        if (*c.keys) {
+            EXPECT_EQ(TextOf(editor.nameText).find("<color=" + editor.selectionColor.ToHex()), std::string::npos)
+                << c.what << ": the selection is gone";
+        }
+        keys.PressDone();
+        Frames(1);
+        EXPECT_EQ(Profile().nickname.value_or(""), c.kept) << c.what;
+        EXPECT_EQ(TextOf(editor.nameText), c.kept) << c.what << ": no caret once closed";
+    }
+    // The caret blinks without moving the name: on, then drawn clear.
+    Click(editor.nameButton, "name");
+    const std::string on = TextOf(editor.nameText);
+    Frames(40);
+    const std::string off = TextOf(editor.nameText);
+    EXPECT_NE(on, off);
+    EXPECT_EQ(editor.nameText->displayedText(), "Player|");
+    keys.PressCancel();
+    Frames(1);
+    EXPECT_EQ(TextOf(editor.nameText), "Player");
+}
+
 TEST_F(WindowsTest, TheNameIsTypedOnTheKeyboardAndOnlyANameOfTwoOrMoreIsTaken) {
     StartMenu();
     auto& editor = *Screen().userChangeName;
@@ -165,7 +217,7 @@ TEST_F(WindowsTest, TheNameIsTypedOnTheKeyboardAndOnlyANameOfTwoOrMoreIsTaken) {
         Frames(1);
     }
     EXPECT_EQ(open->text(), "abc");
-    EXPECT_EQ(TextOf(editor.nameText), "abc") << "the label follows the typing";
+    EXPECT_EQ(editor.nameText->displayedText(), "abc|") << "the label follows the typing, with the caret";
     keys.Type("defghijkl");
     Frames(1);
     keys.Type("m");

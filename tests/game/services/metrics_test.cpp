@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -69,18 +71,8 @@ TEST_F(MetricsTest, LevelRecordAndNames) {
     EXPECT_THROW(LevelName("MainMenu"), std::invalid_argument);
 }
 
-TEST_F(MetricsTest, OtherEventsWithTheirKeysWaitForAFlushUnlessTheyFlush) {
-    Metrics::VideoAdsAvailable("rewarded", "lvl_up", true);
-    Metrics::VideoAdsStarted("rewarded", "lvl_up", false);
-    engine::Application::SetInternetReachabilityOverride(engine::NetworkReachability::NotReachable);
-    Metrics::VideoAdsAvailable("rewarded", "resurrection", false);
-    Metrics::VideoAdsWatched("rewarded", "resurrection", "canceled", nullptr);
-    engine::Application::SetInternetReachabilityOverride(engine::NetworkReachability::ReachableViaCarrierDataNetwork);
-    Metrics::RateUs(4);
-    Metrics::SkinUnlock("Skin_Cat", "specific_currency");
-    EXPECT_TRUE(FileLines().empty()) << "nothing sent before a flush";
-
-    Metrics::Error("kelvra", "main_menu", "on_rewarded_ad_show");
+// Every event is on disk the moment it is raised: a crash right after loses none.
+TEST_F(MetricsTest, OtherEventsWithTheirKeysAreOnDiskWhenRaised) {
     const std::vector<std::string> expected{
         AdLine("video_ads_available", "lvl_up", "success"),
         AdLine("video_ads_started", "lvl_up", "fail"),
@@ -92,7 +84,30 @@ TEST_F(MetricsTest, OtherEventsWithTheirKeysWaitForAFlushUnlessTheyFlush) {
         "{\"event\":\"errors\",\"params\":{\"type\":\"kelvra\",\"place\":\"main_menu\",\"error_name\":"
         "\"on_rewarded_ad_show\"},\"time\":\"" + kTime + "\"}",
     };
-    EXPECT_EQ(FileLines(), expected) << "the error event flushes everything before it";
+    const std::function<void()> raise[] = {
+        [] { Metrics::VideoAdsAvailable("rewarded", "lvl_up", true); },
+        [] { Metrics::VideoAdsStarted("rewarded", "lvl_up", false); },
+        [] {
+            engine::Application::SetInternetReachabilityOverride(engine::NetworkReachability::NotReachable);
+            Metrics::VideoAdsAvailable("rewarded", "resurrection", false);
+        },
+        [] { Metrics::VideoAdsWatched("rewarded", "resurrection", "canceled", nullptr); },
+        [] {
+            engine::Application::SetInternetReachabilityOverride(engine::NetworkReachability::ReachableViaCarrierDataNetwork);
+            Metrics::RateUs(4);
+        },
+        [] { Metrics::SkinUnlock("Skin_Cat", "specific_currency"); },
+        [] { Metrics::Error("kelvra", "main_menu", "on_rewarded_ad_show"); },
+    };
+    for (size_t i = 0; i < expected.size(); ++i) {
+        raise[i]();
+        const auto lines = FileLines();
+        ASSERT_EQ(lines.size(), i + 1) << "event " << i << " is not on disk when raised";
+        EXPECT_EQ(lines.back(), expected[i]);
+    }
+    auto* sdk = dynamic_cast<Zelvo::JsonLinesAnalytics*>(&Zelvo::AnalyticsSdk::Current());
+    ASSERT_NE(sdk, nullptr);
+    EXPECT_EQ(sdk->WaitingLines(), 0u) << "nothing left for a flush a crash would skip";
 }
 
 TEST_F(MetricsTest, AppendsAndKeepsWholeLines) {
@@ -148,9 +163,11 @@ TEST_F(MetricsTest, ServiceIsCreatedOnceAndFlushesWhenTheRunEnds) {
         run.LoadSceneNow("Next");
         EXPECT_EQ(&Metrics::Instance(), &metrics) << "kept across scene loads";
         Metrics::SkinUnlock("Skin_Dog", "specific_achievement");
-        EXPECT_TRUE(FileLines().empty());
+        EXPECT_EQ(FileLines().size(), 1u) << "on disk when raised";
+        Zelvo::AnalyticsSdk::Current().ReportEvent("straight_to_the_sdk", {});
+        EXPECT_EQ(FileLines().size(), 1u) << "the SDK itself still batches";
     }
-    ASSERT_EQ(FileLines().size(), 1u) << "the service going flushes what waits";
+    ASSERT_EQ(FileLines().size(), 2u) << "the service going flushes what waits";
 }
 
 TEST_F(MetricsTest, ConsoleLineWhenSwitchedOn) {

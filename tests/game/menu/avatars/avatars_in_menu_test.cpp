@@ -123,11 +123,30 @@ TEST_F(AvatarsInMenuTest, ATopThreeFinishShowsTheRevealInsteadOfTheMainScreen) {
     EXPECT_TRUE(Camera().focusOnPodium);
     EXPECT_EQ(Podium().GetSelectedAvatarID(), 16);
     EXPECT_TRUE(Avatars().progress->gameObject().activeInHierarchy());
-    ASSERT_TRUE(RunUntil([this] { return Profile().IsAvatarRecieved(16); }, 4)) << "the first rung is granted at once";
-    EXPECT_EQ(Avatars().progress->percent->text, "100%");
+    EXPECT_TRUE(Profile().IsAvatarRecieved(16)) << "the first rung is granted at once, before the bar fills";
+    ASSERT_TRUE(RunUntil([this] { return Avatars().progress->percent->text == "100%" &&
+                                         Avatars().selectButton->button->gameObject().activeInHierarchy(); }, 4));
     Click(Avatars().selectButton->button, "select");
     WaitForMainScreen();
     EXPECT_EQ(Profile().AvatarID, 16);
+}
+
+// Back while the bar fills to a completed rung: the avatar is the player's all the same.
+TEST_F(AvatarsInMenuTest, LeavingWhileTheBarFillsKeepsTheCompletedRung) {
+    Returning();
+    Profile().firstSecondThirdPlace = 3;
+    Profile().justPassedfirstSecondThirdPlace = true;
+    Persistent::Save();
+    engine.LoadSceneNow("MainMenu");
+    ASSERT_TRUE(RunUntil([this] { return Entry() && Entry()->InitCompleted() &&
+                                         Avatars().exitButton->IsInteractable(); }, 10));
+    ASSERT_TRUE(Avatars().progress->Filling());
+    Click(Avatars().exitButton, "exit while the bar fills");
+    WaitForMainScreen();
+    EXPECT_TRUE(Profile().IsAvatarRecieved(16));
+    // Saved: a fresh read of the store has it too.
+    Persistent::Reset();
+    EXPECT_TRUE(Persistent::PlayerData().IsAvatarRecieved(16));
 }
 
 TEST_F(AvatarsInMenuTest, WithoutATopThreeFinishTheMainScreenShowsAsUsual) {
