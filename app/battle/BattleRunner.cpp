@@ -1,6 +1,7 @@
 #include "app/battle/BattleRunner.h"
 
 #include <cerrno>
+#include <cmath>
 #include <chrono>
 #include <cstring>
 #include <cstdio>
@@ -318,7 +319,13 @@ std::string ValidateBattleRunOptions(const BattleRunOptions& o) {
     if (IsSceneFile(o.scene) && !std::filesystem::is_regular_file(o.scene))
         return "--scene: no battle scene file '" + o.scene + "'";
     if (o.summary.empty()) return "--summary needs a file name or -";
-    if (!(o.dt > 0)) return "--dt must be above 0";
+    // The same ranges as the command line's (a replay file's options come through here too).
+    auto outside = [](double v, double lo, double hi) { return !std::isfinite(v) || v < lo || v > hi; };
+    if (outside(o.dt, 1e-4, 1.0)) return "--dt takes a number of seconds from 0.0001 to 1";
+    if (o.memoryMb != 0 && outside(o.memoryMb, 1, 1 << 24)) return "--memory-mb takes a whole number of MB from 1 to 16777216";
+    if (o.stopAfterSeconds != 0 && outside(o.stopAfterSeconds, 1e-3, 1e6))
+        return "--stop-after takes a number of seconds from 0.001 to 1000000";
+    if (outside(o.maxSeconds, 1, 1e6)) return "a battle's time limit is from 1 to 1000000 seconds";
     return {};
 }
 

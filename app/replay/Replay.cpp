@@ -1,7 +1,12 @@
 #include "app/replay/Replay.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +32,12 @@ using engine::InputEvent;
 constexpr int kVersion = 1;
 
 std::string ReadFile(const std::string& file) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(file, ec);
+    if (!ec && !std::filesystem::is_regular_file(status)) throw engine::DataError(file, "", "not a regular file");
+    constexpr uintmax_t kMaxBytes = uintmax_t{256} << 20;
+    if (const uintmax_t size = std::filesystem::file_size(file, ec); !ec && size > kMaxBytes)
+        throw engine::DataError(file, "", "larger than the 256 MB a replay file may hold");
     std::ifstream in(file, std::ios::binary);
     if (!in) throw engine::DataError(file, "", "cannot open the file");
     std::stringstream buffer;
@@ -35,17 +46,34 @@ std::string ReadFile(const std::string& file) {
 }
 
 void WriteFile(const std::string& file, const std::string& text) {
-    // Written next to the target and renamed over it, so a failed write leaves no half file.
-    const std::string temp = file + ".part";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) throw std::runtime_error("cannot write the recording to '" + file + "'");
-        out << text;
-        if (!out.flush()) throw std::runtime_error("cannot write the recording to '" + file + "'");
+    // Only a regular file (or a new one) is replaced: never a device, a folder or a link.
+    struct stat target {};
+    if (lstat(file.c_str(), &target) == 0 && !S_ISREG(target.st_mode))
+        throw std::runtime_error("cannot write the recording to '" + file + "': it exists and is not a regular file");
+    // Written to a new file of our own next to the target (created exclusively, so a link or a
+    // file planted there is never followed or reused), synced, then renamed over the target:
+    // a failed write leaves no half file.
+    std::string temp = file + ".part-XXXXXX";
+    const int fd = mkstemp(temp.data());
+    if (fd < 0) throw std::runtime_error("cannot write the recording to '" + file + "': " + std::strerror(errno));
+    size_t done = 0;
+    int error = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = errno;
+            break;
+        }
+        done += static_cast<size_t>(n);
     }
-    std::error_code ec;
-    std::filesystem::rename(temp, file, ec);
-    if (ec) throw std::runtime_error("cannot write the recording to '" + file + "': " + ec.message());
+    if (!error && fsync(fd) != 0) error = errno;
+    if (::close(fd) != 0 && !error) error = errno;
+    if (!error && std::rename(temp.c_str(), file.c_str()) != 0) error = errno;
+    if (error) {
+        ::unlink(temp.c_str());
+        throw std::runtime_error("cannot write the recording to '" + file + "': " + std::strerror(error));
+    }
 }
 
 std::filesystem::path ResolvedDataDir(const std::string& dir) {
@@ -152,7 +180,10 @@ Recording Recording::Parse(const std::string& text, const std::string& file) {
             ev.kind = kind == "down" ? InputEvent::Kind::PointerDown
                       : kind == "up" ? InputEvent::Kind::PointerUp
                                      : InputEvent::Kind::PointerMove;
-            ev.position = engine::Vector2(static_cast<float>(e[2].get<double>()), static_cast<float>(e[3].get<double>()));
+            const double x = e[2].get<double>(), y = e[3].get<double>();
+            if (!std::isfinite(x) || !std::isfinite(y) || std::abs(x) > 1e6 || std::abs(y) > 1e6)
+                fail(where, "a pointer position is within 1e6 pixels");
+            ev.position = engine::Vector2(static_cast<float>(x), static_cast<float>(y));
         } else if (kind == "key") {
             if (e.size() != 4 || !e[2].is_string() || !e[3].is_boolean()) fail(where, "a key event is [frame, \"key\", name, down]");
             auto key = engine::KeyFromName(e[2].get<std::string>());
@@ -179,6 +210,10 @@ int RecordBattle(const BattleRunOptions& options, const std::string& file) {
     rec.options = options;
     if (std::string error = ValidateBattleRunOptions(options); !error.empty()) {
         std::fprintf(stderr, "gloopolis: %s\n", error.c_str());
+        return 2;
+    }
+    if (struct stat target {}; lstat(file.c_str(), &target) == 0 && !S_ISREG(target.st_mode)) {
+        std::fprintf(stderr, "gloopolis: --record '%s' exists and is not a regular file\n", file.c_str());
         return 2;
     }
     try {

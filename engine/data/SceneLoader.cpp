@@ -8,6 +8,7 @@
 #include "engine/core/Debug.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/Resources.h"
+#include "engine/data/Validation.h"
 
 namespace engine {
 
@@ -353,6 +354,13 @@ std::shared_ptr<const Json> DataLoader::LoadDocument(const std::string& resource
         throw DataError(key, "", "invalid JSON: " + msg);
     }
     cache[key] = doc;
+    // The checks the validator makes run here too, so the game never plays data it rejects.
+    try {
+        CheckDataFile(file, *doc);
+    } catch (...) {
+        cache.erase(key);
+        throw;
+    }
     return doc;
 }
 

@@ -22,6 +22,26 @@ bool RegisterValidator(std::string prefix, FileValidator validator) {
     return true;
 }
 
+void CheckDataFile(const std::filesystem::path& file, const Json& document) {
+    const std::filesystem::path normal = file.lexically_normal();
+    const std::filesystem::path rel = normal.lexically_relative(Resources::Root().lexically_normal());
+    if (rel.empty() || *rel.begin() == "..") return;
+    const std::string name = std::filesystem::path(rel).replace_extension().generic_string();
+    // A check may read its own file again (a city check builds its scene): run each file's
+    // checks once at a time.
+    static std::vector<std::string> running;
+    if (std::find(running.begin(), running.end(), name) != running.end()) return;
+    running.push_back(name);
+    try {
+        for (auto& [prefix, check] : Validators())
+            if (name.rfind(prefix, 0) == 0) check(normal.string(), document);
+    } catch (...) {
+        running.erase(std::find(running.begin(), running.end(), name));
+        throw;
+    }
+    running.erase(std::find(running.begin(), running.end(), name));
+}
+
 void LoadProjectSettings(const std::filesystem::path& root) {
     std::string file;
     auto doc = DataLoader::LoadDocument((root / "layers.json").string(), &file);
@@ -77,8 +97,7 @@ std::vector<std::string> ValidateDataTree(const std::filesystem::path& root) {
                 DataLoader::BuildTemplate(engine, path.string(), nullptr, false);
                 Debug::SetEchoToStderr(quiet);
             }
-            for (auto& [prefix, check] : Validators())
-                if (rel.rfind(prefix, 0) == 0) check(file, *doc);
+            // The registered checks ran when the document was read.
         } catch (const DataError& e) {
             Debug::SetEchoToStderr(quiet);
             errors.push_back(e.what());

@@ -16,6 +16,11 @@ namespace engine {
 using FileValidator = std::function<void(const std::string& file, const Json& document)>;
 bool RegisterValidator(std::string resourcePrefix, FileValidator validator);
 
+// Runs the checks registered for the data file `file` (a path under the data root; nothing for
+// files elsewhere). The game calls this for every data file it reads, the validator for every
+// file of the tree: one set of checks for both. Throws DataError.
+void CheckDataFile(const std::filesystem::path& file, const Json& document);
+
 // Loads the project-wide settings under `root` (layers). Throws DataError.
 void LoadProjectSettings(const std::filesystem::path& root);
 

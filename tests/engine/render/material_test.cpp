@@ -278,7 +278,7 @@ TEST_F(MaterialDataTest, ComponentErrorsNameTheSceneSpot) {
     }
 }
 
-TEST_F(MaterialDataTest, RenderBlockErrorsAreFoundByTheValidatorAndLoggedAtRunTime) {
+TEST_F(MaterialDataTest, RenderBlockErrorsAreFoundByTheValidatorAndRefusedAtRunTime) {
     dir.Write("layers.json", R"({"layers": {"Default": 0, "UI": 5, "Food": 8}})");
     dir.Write("scenes/Foggy.json", R"({"settings": {"render": {"fog": true, "fogStartDistance": 50, "fogEndDistance": 10}},
                                        "objects": [ {"name": "Cam", "components": [ {"type": "Camera"} ]} ]})");
@@ -288,11 +288,14 @@ TEST_F(MaterialDataTest, RenderBlockErrorsAreFoundByTheValidatorAndLoggedAtRunTi
     EXPECT_NE(errors[0].find("odd.json: /props/_X: "), std::string::npos) << errors[0];
     EXPECT_NE(errors[1].find("Foggy.json: /settings/render: fog needs"), std::string::npos) << errors[1];
 
+    // The game makes the validator's checks when it reads the file: the same error, no scene.
     Resources::SetRoot(dir.path());
-    LogCapture log;
-    engine.LoadSceneNow("Foggy");
-    EXPECT_EQ(log.Count("fog needs"), 1u);
-    EXPECT_FALSE(RenderWorld::Of(engine).scene.fog);
+    try {
+        engine.LoadSceneNow("Foggy");
+        FAIL() << "expected a DataError";
+    } catch (const DataError& e) {
+        EXPECT_NE(std::string(e.what()).find("Foggy.json: /settings/render: fog needs"), std::string::npos) << e.what();
+    }
 }
 
 }  // namespace
