@@ -44,6 +44,7 @@ struct WebGame {
     std::unique_ptr<engine::backend::GlFrame> frame;
     double lastMs = 0;
     uint64_t frames = 0;
+    web::FrameCost cost;
     bool paused = false;
 };
 
@@ -80,8 +81,11 @@ void Frame() {
         e.screen.height = g.window.DrawableHeight();
         e.screen.dpi = g.window.Dpi();
         e.screen.fullScreen = g.window.IsFullscreen();
+        const double t0 = emscripten_get_now();
         app::StepUnderAd(e, dt);
+        const double t1 = emscripten_get_now();
         g.frame->Render(e, 0, g.window.DrawableWidth(), g.window.DrawableHeight());
+        g.cost.Add(t1 - t0, emscripten_get_now() - t1);
     } catch (const std::exception& ex) {
         emscripten_cancel_main_loop();
         Fail(ex.what());
@@ -98,7 +102,7 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE const char* gloopolis_state() {
     static std::string text;
     if (!game || !game->app) return "{}";
-    text = web::StateJson(game->app->Engine(), game->frames);
+    text = web::StateJson(game->app->Engine(), game->frames, game->cost);
     return text.c_str();
 }
 

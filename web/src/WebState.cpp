@@ -26,9 +26,11 @@ nlohmann::json Button(const engine::Selectable* s) {
 
 }  // namespace
 
-std::string StateJson(engine::Engine& e, uint64_t frames) {
+std::string StateJson(engine::Engine& e, uint64_t frames, const FrameCost& cost) {
     nlohmann::json j;
     j["frame"] = frames;
+    j["stepMs"] = cost.stepMs;
+    j["renderMs"] = cost.renderMs;
     j["scene"] = e.ActiveScene().name;
     j["width"] = e.screen.width;
     j["height"] = e.screen.height;

@@ -171,3 +171,19 @@ export async function screenshot(page, file, cssRect = null) {
     return out;
   }, png, cssRect);
 }
+
+// From a loaded page to a running battle, as a player: accept the consent question when it is
+// asked, then press Play. Resolves to the battle's first state.
+export async function playToBattle(page, scenes = ["NewYork", "Village"]) {
+  let s = await waitForState(page, (x) => x.consent || x.play, "the consent question or the menu");
+  if (s.consent) {
+    const accept = await toCss(page, s, s.consent);
+    await tap(page, accept.cx, accept.cy);
+    s = await waitForState(page, (x) => !x.consent && x.play, "the menu after accepting");
+  }
+  await sleep(1500);
+  s = await state(page);
+  const play = await toCss(page, s, s.play);
+  await tap(page, play.cx, play.cy);
+  return waitForState(page, (x) => scenes.includes(x.scene) && x.player, "a battle after Play", 45000);
+}
