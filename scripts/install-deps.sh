@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package the game needs to build, run and test.
 # Idempotent: packages already present are skipped. Runs apt as root or through sudo.
+# GLOOPOLIS_CI_WEB=0 leaves out the browser build's packages (emscripten, chromium, ...).
 set -euo pipefail
 
 PACKAGES=(
@@ -12,6 +13,10 @@ PACKAGES=(
   clang libclang-rt-14-dev
   xvfb xauth libgl1-mesa-dri
 )
+# The browser build (scripts/web.sh): the compiler, dpkg-dev and tcl to unpack Debian's library
+# sources and make SQLite's one-file source, and the browser its tests drive.
+WEB_PACKAGES=(emscripten dpkg-dev tcl chromium)
+if [ "${GLOOPOLIS_CI_WEB:-1}" != 0 ]; then PACKAGES+=("${WEB_PACKAGES[@]}"); fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

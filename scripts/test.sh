@@ -37,3 +37,15 @@ if [ $# -eq 0 ] && [ "${GLOOPOLIS_CI_FUZZ:-1}" != 0 ]; then
     echo "test.sh: clang's libFuzzer is not installed; the fuzz targets ran only on their corpora" >&2
   fi
 fi
+
+# The whole run also builds the browser version and plays it in headless chromium
+# (scripts/web.sh). GLOOPOLIS_CI_WEB=0 skips it; without emscripten or chromium it is skipped
+# with a note.
+if [ $# -eq 0 ] && [ "${GLOOPOLIS_CI_WEB:-1}" != 0 ]; then
+  if command -v emcc >/dev/null 2>&1 && { [ -x /usr/bin/chromium ] || [ -n "${CHROMIUM:-}" ]; }; then
+    ./scripts/web.sh build
+    ./scripts/web.sh test
+  else
+    echo "test.sh: emscripten or chromium is not installed; the browser tests were skipped" >&2
+  fi
+fi

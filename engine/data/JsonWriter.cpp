@@ -265,7 +265,7 @@ std::string FormatShortest(T value, int roundTripDigits) {
     // Shortest round-trip digits and exponent, as d[.ddd]e±XX.
     char buffer[64];
     auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
-    for (int precision = 1; !ReadsBackThroughDouble({buffer, result.ptr}, value) && precision < roundTripDigits; ++precision)
+    for (int precision = 1; !ReadsBackThroughDouble({buffer, static_cast<size_t>(result.ptr - buffer)}, value) && precision < roundTripDigits; ++precision)
         result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, precision);
     const std::string_view text(buffer, static_cast<size_t>(result.ptr - buffer));
     const size_t e = text.find('e');

@@ -1,5 +1,8 @@
 #include "engine/backend/device/PlatformProbes.h"
 
+// The browser build asks the browser instead (engine/backend/web/WebPlatformProbes.cpp).
+#ifndef __EMSCRIPTEN__
+
 #include <SDL2/SDL_cpuinfo.h>
 #include <arpa/inet.h>
 #include <ifaddrs.h>
@@ -89,3 +92,5 @@ NetworkReachability ProbeReachability() {
 }
 
 }  // namespace engine::backend
+
+#endif  // __EMSCRIPTEN__

@@ -330,7 +330,11 @@ std::unique_ptr<RecastNavMesh> RecastNavMesh::Build(const NavGeometry& geometry,
                 builder.Build(static_cast<int>(i % tilesX), static_cast<int>(i / tilesX), tris);
         }
     };
+#ifdef __EMSCRIPTEN__
+    const unsigned hardware = 1;  // the browser build has no threads: every tile on this one
+#else
     const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+#endif
     const unsigned threadCount = static_cast<unsigned>(std::min<long long>({static_cast<long long>(hardware), 8ll, tileTotal}));
     if (threadCount <= 1) {
         worker();
