@@ -82,6 +82,7 @@ void ReportFrame(benchmark::State& state, const GlContext& gl) {
     state.counters["shadow_draw_calls"] = stats.shadowDrawCalls;
     state.counters["instances"] = stats.instances;
     state.counters["shadow_casters"] = stats.shadowCasters;
+    state.counters["merged_cells"] = stats.mergedCells;
     state.SetLabel(gl.window->ContextDescription());
 }
 

@@ -21,6 +21,9 @@ struct Engine::RoutineEntry {
     std::shared_ptr<RoutineState> state;
     bool stopped = false;
     bool running = false;
+
+    static void* operator new(std::size_t size) { return pool::Allocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { pool::Free(p, size); }
 };
 
 Engine::Engine() : previous(current) { current = this; }
@@ -464,7 +467,7 @@ RoutineHandle Engine::StartRoutine(Component* owner, Routine routine) {
     entry->handle = routine.Release();
     entry->owner = owner;
     if (owner) entry->ownerLife = owner->Life();
-    entry->state = std::make_shared<RoutineState>();
+    entry->state = std::allocate_shared<RoutineState>(pool::Allocator<RoutineState>());
     entry->state->id = ++nextRoutineId;
     RoutineHandle handle(entry->state);
     RoutineEntry* raw = entry.get();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/Object.h"
+#include "engine/core/SmallPool.h"
 
 namespace engine {
 
@@ -99,6 +100,10 @@ private:
         EventToken token = 0;
         uint64_t addedAt = 0;
         uint64_t removedAt = kNever;
+
+        // Subscriptions made and dropped during play reuse recycled blocks.
+        static void* operator new(std::size_t size) { return pool::Allocate(size); }
+        static void operator delete(void* p, std::size_t size) noexcept { pool::Free(p, size); }
     };
 
     template <class T>

@@ -8,6 +8,8 @@
 #include <memory>
 #include <utility>
 
+#include "engine/core/SmallPool.h"
+
 namespace engine {
 
 struct RoutineState;
@@ -39,6 +41,9 @@ public:
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { exception = std::current_exception(); }
+        // Routine frames come from the recycled small blocks: starting one per event is free.
+        static void* operator new(std::size_t size) { return pool::Allocate(size); }
+        static void operator delete(void* p, std::size_t size) noexcept { pool::Free(p, size); }
     };
     using Handle = std::coroutine_handle<promise_type>;
 

@@ -61,6 +61,16 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
+    // Kept by the GL renderer between frames: how long this renderer has stood still (by its
+    // transform's change count) and whether it is drawn merged with its still neighbours this
+    // frame. Nothing else reads it; headless runs never touch it.
+    struct DrawCache {
+        uint64_t change = ~uint64_t(0);
+        uint32_t stillFrames = 0;
+        bool merged = false;
+    };
+    DrawCache drawCache;
+
     // Shared field descriptions of every renderer type.
     template <class T>
     static void DescribeRenderer(FieldSet<T>& f) {

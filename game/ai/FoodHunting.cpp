@@ -53,7 +53,7 @@ Food* FoodHunting::FindFood() {
     thread_local std::vector<Food*> near;
     near.clear();
     for (const Vector2Int& offset : nearDir) {
-        std::vector<Food*> chunk = field().GetFoodLess(maxSize, k + offset);
+        const std::vector<Food*>& chunk = field().GetFoodLess(maxSize, k + offset);
         near.insert(near.end(), chunk.begin(), chunk.end());
     }
     if (Food* f = ChooseFood(near, slime().Level, at)) return f;

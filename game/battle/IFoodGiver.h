@@ -26,10 +26,11 @@ class IFoodGiver {
 public:
     virtual ~IFoodGiver() = default;
 
-    // The qualifying foods of the chunk under `slimePosition` (empty outside the field).
-    virtual std::vector<Food*> GetFoodLess(float maxCalories, const engine::Vector3& slimePosition) = 0;
-    // The qualifying foods of the chunk at `chankIndx`, clamped into the grid.
-    virtual std::vector<Food*> GetFoodLess(float maxCalories, Vector2Int chankIndx) = 0;
+    // The qualifying foods of the chunk under `slimePosition` (empty outside the field). The list
+    // is the giver's own, reused: it holds until the next GetFoodLess on the same thread.
+    virtual const std::vector<Food*>& GetFoodLess(float maxCalories, const engine::Vector3& slimePosition) = 0;
+    // The qualifying foods of the chunk at `chankIndx`, clamped into the grid (the same reused list).
+    virtual const std::vector<Food*>& GetFoodLess(float maxCalories, Vector2Int chankIndx) = 0;
     // One qualifying food anywhere on the field, or none.
     virtual Food* GetAnyFood(float maxCalories) = 0;
     // The chunk column and row of a world position, clamped into the grid.

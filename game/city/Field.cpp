@@ -97,16 +97,37 @@ Vector2Int Field::GetChunkIndx(const engine::Vector3& position) {
     return Vector2Int(CellOf(position.x), CellOf(position.z));
 }
 
-std::vector<Food*> Field::GetFoodLess(float maxCalories, const engine::Vector3& slimePosition) {
-    if (Chunk* chunk = GetChunk(slimePosition)) return chunk->GetFoodLess(maxCalories);
-    return {};
+namespace {
+
+// The answer of the last GetFoodLess on this thread (bots may look for food on worker threads):
+// one list, grown once, so a bot's search allocates nothing.
+std::vector<Food*>& FoodLessList() {
+    thread_local std::vector<Food*> list;
+    return list;
 }
 
-std::vector<Food*> Field::GetFoodLess(float maxCalories, Vector2Int chankIndx) {
-    if (chunks.empty()) return {};
+const std::vector<Food*>& CollectFoodLess(const Chunk* chunk, float maxCalories) {
+    std::vector<Food*>& out = FoodLessList();
+    out.clear();
+    if (!chunk) return out;
+    for (int i = 0; i < chunk->foodCount(); ++i) {
+        Food* f = chunk->GetFood(i);
+        if (f && f->GetEatenSize() <= maxCalories) out.push_back(f);
+    }
+    return out;
+}
+
+}  // namespace
+
+const std::vector<Food*>& Field::GetFoodLess(float maxCalories, const engine::Vector3& slimePosition) {
+    return CollectFoodLess(GetChunk(slimePosition), maxCalories);
+}
+
+const std::vector<Food*>& Field::GetFoodLess(float maxCalories, Vector2Int chankIndx) {
+    if (chunks.empty()) return CollectFoodLess(nullptr, maxCalories);
     const int x = engine::Mathf::Clamp(chankIndx.x, 0, sideChunks - 1);
     const int z = engine::Mathf::Clamp(chankIndx.y, 0, sideChunks - 1);
-    return GetChunk(x, z).GetFoodLess(maxCalories);
+    return CollectFoodLess(&GetChunk(x, z), maxCalories);
 }
 
 Food* Field::GetAnyFood(float maxCalories) {

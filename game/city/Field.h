@@ -62,9 +62,9 @@ public:
 
     // Foods of the chunk under the position with GetEatenSize() <= maxCalories (a new list, empty
     // outside the border).
-    std::vector<Food*> GetFoodLess(float maxCalories, const engine::Vector3& slimePosition) override;
+    const std::vector<Food*>& GetFoodLess(float maxCalories, const engine::Vector3& slimePosition) override;
     // Same for the chunk at the index, each component clamped to 0 .. sideChunks - 1.
-    std::vector<Food*> GetFoodLess(float maxCalories, Vector2Int chankIndx) override;
+    const std::vector<Food*>& GetFoodLess(float maxCalories, Vector2Int chankIndx) override;
     // The first qualifying food scanning the chunks from a uniformly random start to the last,
     // then from the first up to the start; none when no chunk has one.
     Food* GetAnyFood(float maxCalories) override;

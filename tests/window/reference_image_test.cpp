@@ -14,6 +14,7 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -99,6 +100,8 @@ void ExpectLooksAsBefore(const RgbaImage& drawn, const std::string& name) {
     MaybeSave(diff, name + "_diff");
     const double offShare = static_cast<double>(off) / static_cast<double>(count);
     const double mean = total / static_cast<double>(count);
+    std::printf("%s: %zu of %zu pixels off by more than %d, mean difference %.3f\n", name.c_str(), off, count,
+                kPixelTolerance, mean);
     EXPECT_LE(offShare, kMaxOffShare) << name << ": " << off << " of " << count << " pixels differ by more than "
                                       << kPixelTolerance << " (mean difference " << mean << ")";
     EXPECT_LE(mean, kMaxMeanDifference) << name << ": mean difference per channel";
@@ -142,7 +145,7 @@ TEST_F(ReferenceImageTest, ClassicBattle) {
 
 TEST_F(ReferenceImageTest, BenchmarkCity) {
     benchscene::RenderCity city(960, 540, 5000);
-    city.engine.Step(1.0 / 60.0);
+    for (int i = 0; i < 40; ++i) city.engine.Step(1.0 / 60.0);  // long enough for still geometry to settle
     ExpectLooksAsBefore(gl.Shot(city.engine, "reference_city"), "city");
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
@@ -30,6 +31,13 @@ constexpr float kCasterMargin = 80.0f;
 constexpr float kFarFadeFraction = 0.08f;
 // What the screen shows without any camera: the cameras' default background.
 constexpr Color kSky(0.66f, 0.82f, 0.94f, 1.0f);
+// Merged static geometry: the ground is cut into square cells of this side (metres); a renderer
+// joins its cell's batch once its transform has not changed for kStillFrames frames. Rebuilding
+// a cell uploads at most kBakeVerticesPerFrame vertices a frame; the rest wait (drawn one by one).
+constexpr float kCellSize = 64.0f;
+constexpr uint32_t kStillFrames = 30;
+constexpr size_t kBakeVerticesPerFrame = 400000;
+constexpr int kBakeFloats = 10;  // position, normal, colour
 
 struct PropertyIds {
     int slimeColor, shift, flatten, rimColor, m0, m2, add, shape;
@@ -83,6 +91,19 @@ const char* KindName(ShaderKind kind) {
         case ShaderKind::Count: break;
     }
     return "?";
+}
+
+uint64_t Mix(uint64_t h, uint64_t v) {
+    h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    h ^= h >> 31;
+    h *= 0xbf58476d1ce4e5b9ull;
+    return h ^ (h >> 29);
+}
+
+uint64_t Bits(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
 }
 
 void WriteMatrix(float* out, const Matrix4x4& m) { std::memcpy(out, m.data(), sizeof(float) * 16); }
@@ -157,9 +178,36 @@ struct GlRenderer::DrawItem {
     float depth;
 };
 
+struct GlRenderer::StaticCell {
+    struct Member {
+        Renderer* renderer;
+        const Mesh* mesh;
+        Color color;
+    };
+    std::vector<Member> members;  // this frame's still renderers in the cell
+    uint64_t liveSignature = 0, builtSignature = 0;
+    size_t builtCount = 0;
+    bool built = false;  // the GPU batch holds exactly this frame's members
+    Bounds bounds;
+    float depth = 0;
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei indexCount = 0;
+
+    void Release() {
+        if (vao) glDeleteVertexArrays(1, &vao);
+        if (vbo) glDeleteBuffers(1, &vbo);
+        if (ibo) glDeleteBuffers(1, &ibo);
+        vao = vbo = ibo = 0;
+        indexCount = 0;
+        built = false;
+    }
+    ~StaticCell() { Release(); }
+};
+
 GlRenderer::GlRenderer(GlApi a) : api(a) {}
 
 GlRenderer::~GlRenderer() {
+    cells.clear();
     meshes.clear();
     programs.clear();
     particleProgram.reset();
@@ -318,7 +366,7 @@ GlRenderer::GpuMesh* GlRenderer::MeshFor(const Renderer& r) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu->ibo);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(uint32_t)),
                      mesh->indices.data(), GL_STATIC_DRAW);
-        for (GLuint a = 3; a <= 7; ++a) {
+        for (GLuint a = 3; a <= 9; ++a) {
             glEnableVertexAttribArray(a);
             glVertexAttribDivisor(a, 1);
         }
@@ -398,6 +446,12 @@ void GlRenderer::Render(Engine& engine, unsigned framebuffer, int width, int hei
         lightColor = Vector3::zero();
     }
 
+    // Layers every camera draws: only those may be merged (a merged cell is drawn whole).
+    uint32_t everyCamera = ~uint32_t(0);
+    for (const Camera* c : cameraOrder) everyCamera &= static_cast<uint32_t>(c->cullingMask);
+    UpdateStaticCells(*world, everyCamera);
+    stats.cellRebuilds += cellRebuildsThisFrame;
+
     bool first = true;
     for (Camera* camera : cameraOrder) {
         stats.cameras++;
@@ -439,6 +493,21 @@ void GlRenderer::Render(Engine& engine, unsigned framebuffer, int width, int hei
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, shadowTexture);
         glActiveTexture(GL_TEXTURE0);
+        Plane planes[6];
+        GeometryUtility::CalculateFrustumPlanes(*camera, planes);
+        cellsInView.clear();
+        for (const std::unique_ptr<StaticCell>& cell : cells)
+            if (cell->built && GeometryUtility::TestPlanesAABB(planes, cell->bounds)) {
+                // Nearest point of the box along the view: the cells go front to back.
+                const Bounds& b = cell->bounds;
+                const Vector3 absF(std::fabs(cam.forward.x), std::fabs(cam.forward.y), std::fabs(cam.forward.z));
+                cell->depth = Vector3::Dot(b.center - cam.position, cam.forward) - Vector3::Dot(b.extents, absF);
+                cellsInView.push_back(cell.get());
+            }
+        std::sort(cellsInView.begin(), cellsInView.end(), [](const StaticCell* a, const StaticCell* b) {
+            return a->depth != b->depth ? a->depth < b->depth : std::less<const StaticCell*>()(a, b);
+        });
+        DrawStaticCells(cellsInView, false, stats);
         DrawItems(opaqueOrder, false, stats);
         if (!transparentOrder.empty()) {
             glEnable(GL_BLEND);
@@ -460,24 +529,19 @@ void GlRenderer::CollectItems(const std::vector<Renderer*>& renderers, const Pas
     instances.clear();
     opaqueOrder.clear();
     transparentOrder.clear();
-    const PropertyIds& ids = Ids();
     for (Renderer* r : renderers) {
-        if (r->IsParticleRenderer()) continue;
+        if (r->IsParticleRenderer() || r->drawCache.merged) continue;
         GpuMesh* mesh = MeshFor(*r);
         if (!mesh) continue;
         const Material* m = r->sharedMaterial().get();
         if (!m) m = &DefaultMaterial();
         const ShaderKind kind = KindFor(m);
-        Instance& inst = instances.emplace_back();
-        WriteMatrix(inst.model, r->transform().localToWorldMatrix());
-        Color c = m->color();
-        if ((kind == ShaderKind::Slime || kind == ShaderKind::Bend) && m->HasProperty(ids.slimeColor))
-            c = m->GetColor(ids.slimeColor);
-        WriteColor(inst.color, c);
+        FillInstance(instances.emplace_back(), *r, *m, kind);
         DrawItem item;
         item.mesh = mesh;
         item.material = m;
-        item.batchMaterial = (kind == ShaderKind::Slime || kind == ShaderKind::Bend) ? m : nullptr;
+        // Only the bend test's rows are uniforms; every other input is per instance.
+        item.batchMaterial = kind == ShaderKind::Bend ? m : nullptr;
         item.kind = kind;
         item.instance = static_cast<uint32_t>(instances.size() - 1);
         item.depth = Vector3::Dot(r->bounds().center - cam.position, cam.forward);
@@ -493,6 +557,7 @@ void GlRenderer::CollectItems(const std::vector<Renderer*>& renderers, const Pas
         if (x.mesh != y.mesh) return std::less<const GpuMesh*>()(x.mesh, y.mesh);
         return a < b;
     });
+    OrderRunsFrontToBack(opaqueOrder);
     // Far to near; equal depths keep their order (std::sort with the index as the tie-break
     // allocates nothing, unlike stable_sort).
     std::sort(transparentOrder.begin(), transparentOrder.end(), [&](uint32_t a, uint32_t b) {
@@ -507,6 +572,8 @@ void GlRenderer::SetInstanceAttributes(uint32_t first) {
     for (GLuint c = 0; c < 4; ++c)
         glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(base + c * 16));
     glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(base + 64));
+    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(base + 80));
+    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(base + 96));
 }
 
 void GlRenderer::UseSceneUniforms(const Program& p, const PassCamera& cam) {
@@ -528,11 +595,7 @@ void GlRenderer::SetMaterialUniforms(const Program& p, const DrawItem& item) {
     const Material& m = *item.material;
     const PropertyIds& ids = Ids();
     glUniform2f(p.yRange, item.mesh->minY, item.mesh->maxY);
-    if (item.kind == ShaderKind::Slime) {
-        Vector4 s = m.GetVector(ids.shift);
-        glUniform4f(p.shift, s.x, s.y, s.z, 0.0f);
-        glUniform1f(p.flatten, m.HasProperty(ids.flatten) ? m.GetFloat(ids.flatten) : 0.5f);
-    } else if (item.kind == ShaderKind::Bend) {
+    if (item.kind == ShaderKind::Bend) {
         Vector4 m0 = m.HasProperty(ids.m0) ? m.GetVector(ids.m0) : Vector4(1, 0, 0, 0);
         Vector4 m2 = m.HasProperty(ids.m2) ? m.GetVector(ids.m2) : Vector4(0, 0, 1, 0);
         Vector4 add = m.GetVector(ids.add);
@@ -540,10 +603,49 @@ void GlRenderer::SetMaterialUniforms(const Program& p, const DrawItem& item) {
         glUniform4f(p.m2, m2.x, m2.y, m2.z, m2.w);
         glUniform4f(p.add, add.x, add.y, add.z, add.w);
     }
-    if (p.rimColor >= 0) {
-        Color rim = m.HasProperty(ids.rimColor) ? m.GetColor(ids.rimColor) : Color(1, 1, 1, 0.55f);
-        glUniform4f(p.rimColor, rim.r, rim.g, rim.b, rim.a);
+}
+
+void GlRenderer::FillInstance(Instance& inst, const Renderer& r, const Material& m, ShaderKind kind) const {
+    const PropertyIds& ids = Ids();
+    WriteMatrix(inst.model, r.transform().localToWorldMatrix());
+    const bool jelly = kind == ShaderKind::Slime || kind == ShaderKind::Bend;
+    WriteColor(inst.color, jelly && m.HasProperty(ids.slimeColor) ? m.GetColor(ids.slimeColor) : m.color());
+    if (kind == ShaderKind::Slime) {
+        const Vector4 shift = m.GetVector(ids.shift);
+        inst.shape[0] = shift.x, inst.shape[1] = shift.y, inst.shape[2] = shift.z;
+        inst.shape[3] = m.HasProperty(ids.flatten) ? m.GetFloat(ids.flatten) : 0.5f;
+    } else {
+        inst.shape[0] = inst.shape[1] = inst.shape[2] = 0.0f;
+        inst.shape[3] = 0.5f;
     }
+    WriteColor(inst.rim, !jelly                        ? Color(0, 0, 0, 0)
+                         : m.HasProperty(ids.rimColor) ? m.GetColor(ids.rimColor)
+                                                       : Color(1, 1, 1, 0.55f));
+}
+
+// Groups of one mesh and shader stay together (one call each); the groups go nearest first, so
+// what is in front fills the depth buffer before what it hides is shaded.
+void GlRenderer::OrderRunsFrontToBack(std::vector<uint32_t>& order) {
+    runs.clear();
+    size_t i = 0;
+    while (i < order.size()) {
+        const DrawItem& head = items[order[i]];
+        float nearest = head.depth;
+        size_t j = i + 1;
+        for (; j < order.size(); ++j) {
+            const DrawItem& next = items[order[j]];
+            if (next.kind != head.kind || next.batchMaterial != head.batchMaterial || next.mesh != head.mesh) break;
+            nearest = std::min(nearest, next.depth);
+        }
+        runs.push_back(Run{static_cast<uint32_t>(i), static_cast<uint32_t>(j - i), nearest});
+        i = j;
+    }
+    std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) {
+        return a.depth != b.depth ? a.depth < b.depth : a.first < b.first;
+    });
+    runOrder.clear();
+    for (const Run& run : runs) runOrder.insert(runOrder.end(), order.begin() + run.first, order.begin() + run.first + run.count);
+    order.swap(runOrder);
 }
 
 void GlRenderer::DrawItems(std::vector<uint32_t>& order, bool shadowPass, GlFrameStats& stats) {
@@ -596,6 +698,169 @@ void GlRenderer::DrawItems(std::vector<uint32_t>& order, bool shadowPass, GlFram
     }
 }
 
+// ---------------------------------------------------------------- merged static geometry
+
+void GlRenderer::UpdateStaticCells(RenderWorld& world, uint32_t mask) {
+    cellRebuildsThisFrame = 0;
+    for (const std::unique_ptr<StaticCell>& cell : cells) {
+        cell->members.clear();
+        cell->liveSignature = 0;
+    }
+    for (Renderer* r : world.Renderers()) {
+        Renderer::DrawCache& cache = r->drawCache;
+        cache.merged = false;
+        if (r->IsParticleRenderer()) continue;
+        const uint64_t change = r->transform().changeCount();
+        if (change != cache.change) {
+            cache.change = change;
+            cache.stillFrames = 0;
+            continue;
+        }
+        if (cache.stillFrames < kStillFrames) {
+            ++cache.stillFrames;
+            continue;
+        }
+        const int layer = r->gameObject().layer;
+        if (mask != ~uint32_t(0) && (layer < 0 || layer > 31 || !(mask & (uint32_t(1) << layer)))) continue;
+        const Material* m = r->sharedMaterial().get();
+        if (!m) m = &DefaultMaterial();
+        if (KindFor(m) != ShaderKind::Standard) continue;
+        if (!MeshFor(*r)) continue;
+        const Bounds b = r->bounds();
+        const int64_t cx = static_cast<int64_t>(std::floor(b.center.x / kCellSize));
+        const int64_t cz = static_cast<int64_t>(std::floor(b.center.z / kCellSize));
+        if (!std::isfinite(b.center.x) || !std::isfinite(b.center.z) || std::llabs(cx) > (1 << 20) || std::llabs(cz) > (1 << 20))
+            continue;
+        const int64_t key = (cx << 32) ^ (cz & 0xffffffff);
+        auto at = cellIndex.find(key);
+        if (at == cellIndex.end()) {
+            at = cellIndex.emplace(key, static_cast<uint32_t>(cells.size())).first;
+            cells.push_back(std::make_unique<StaticCell>());
+        }
+        StaticCell& cell = *cells[at->second];
+        const Color c = m->color();
+        cell.members.push_back(StaticCell::Member{r, r->drawnMesh(), c});
+        uint64_t h = Mix(reinterpret_cast<uintptr_t>(r), change);
+        h = Mix(h, reinterpret_cast<uintptr_t>(r->drawnMesh()));
+        h = Mix(h, Bits(c.r) | (Bits(c.g) << 32));
+        h = Mix(h, Bits(c.b) | (Bits(c.a) << 32));
+        cell.liveSignature += h;
+    }
+    size_t budget = kBakeVerticesPerFrame;
+    for (const std::unique_ptr<StaticCell>& owned : cells) {
+        StaticCell& cell = *owned;
+        if (cell.members.empty()) {
+            if (cell.vao) cell.Release();
+            continue;
+        }
+        const bool same = cell.built && cell.liveSignature == cell.builtSignature && cell.members.size() == cell.builtCount;
+        if (!same) {
+            // A member came, went, moved or changed colour: the old batch is wrong now.
+            cell.built = false;
+            size_t vertices = 0;
+            for (const StaticCell::Member& m : cell.members) vertices += m.mesh->vertices.size();
+            if (vertices > budget && budget < kBakeVerticesPerFrame) continue;  // next frame; drawn one by one now
+            budget -= std::min(budget, vertices);
+            if (!BakeCell(cell)) continue;
+            ++cellRebuildsThisFrame;
+        }
+        for (const StaticCell::Member& m : cell.members) m.renderer->drawCache.merged = true;
+    }
+}
+
+bool GlRenderer::BakeCell(StaticCell& cell) {
+    size_t vertexCount = 0, indexCount = 0;
+    for (const StaticCell::Member& m : cell.members) {
+        vertexCount += m.mesh->vertices.size();
+        indexCount += m.mesh->indices.size();
+    }
+    if (vertexCount == 0 || vertexCount > std::numeric_limits<uint32_t>::max()) return false;
+    bakeVertices.resize(vertexCount * kBakeFloats);
+    bakeIndices.resize(indexCount);
+    size_t v = 0, k = 0;
+    bool haveBounds = false;
+    for (const StaticCell::Member& m : cell.members) {
+        const Mesh& mesh = *m.mesh;
+        const Matrix4x4& model = m.renderer->transform().localToWorldMatrix();
+        // The vertex shader's normal matrix for such a model: rotation times inverse scale.
+        const Vector3 s2(model.MultiplyVector(Vector3(1, 0, 0)).sqrMagnitude(), model.MultiplyVector(Vector3(0, 1, 0)).sqrMagnitude(),
+                         model.MultiplyVector(Vector3(0, 0, 1)).sqrMagnitude());
+        const bool haveNormals = mesh.normals.size() == mesh.vertices.size();
+        const uint32_t base = static_cast<uint32_t>(v);
+        for (size_t i = 0; i < mesh.vertices.size(); ++i, ++v) {
+            const Vector3 p = model.MultiplyPoint3x4(mesh.vertices[i]);
+            const Vector3 n = haveNormals ? mesh.normals[i] : Vector3(0, 1, 0);
+            const Vector3 wn = model.MultiplyVector(Vector3(n.x / std::max(s2.x, 1e-8f), n.y / std::max(s2.y, 1e-8f),
+                                                            n.z / std::max(s2.z, 1e-8f)));
+            float* out = &bakeVertices[v * kBakeFloats];
+            out[0] = p.x, out[1] = p.y, out[2] = p.z, out[3] = wn.x, out[4] = wn.y, out[5] = wn.z;
+            WriteColor(out + 6, m.color);
+        }
+        for (uint32_t index : mesh.indices) bakeIndices[k++] = base + index;
+        const Bounds b = m.renderer->bounds();
+        if (!haveBounds) cell.bounds = b, haveBounds = true;
+        else cell.bounds.Encapsulate(b);
+    }
+    if (!cell.vao) {
+        glGenVertexArrays(1, &cell.vao);
+        glGenBuffers(1, &cell.vbo);
+        glGenBuffers(1, &cell.ibo);
+        glBindVertexArray(cell.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, cell.vbo);
+        const GLsizei stride = kBakeFloats * sizeof(float);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(12));
+        glEnableVertexAttribArray(7);
+        glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(24));
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, cell.ibo);
+    } else {
+        glBindVertexArray(cell.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, cell.vbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, cell.ibo);
+    }
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bakeVertices.size() * sizeof(float)), bakeVertices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(bakeIndices.size() * sizeof(uint32_t)), bakeIndices.data(),
+                 GL_STATIC_DRAW);
+    glBindVertexArray(0);
+    cell.indexCount = static_cast<GLsizei>(indexCount);
+    cell.builtSignature = cell.liveSignature;
+    cell.builtCount = cell.members.size();
+    cell.built = true;
+    return true;
+}
+
+void GlRenderer::DrawStaticCells(std::vector<StaticCell*>& list, bool shadowPass, GlFrameStats& stats) {
+    if (list.empty()) return;
+    Program& p = *programs[static_cast<size_t>(shadowPass ? kKindCount : 0)];  // Standard's
+    glUseProgram(p.id);
+    if (p.sceneStamp != passStamp) {
+        p.sceneStamp = passStamp;
+        UseSceneUniforms(p, *current);
+    }
+    glUniform2f(p.yRange, 0.0f, 1.0f);
+    // The vertices are in world space: the instance inputs the batch does not feed are constants
+    // (an identity model, no jelly).
+    glVertexAttrib4f(3, 1, 0, 0, 0);
+    glVertexAttrib4f(4, 0, 1, 0, 0);
+    glVertexAttrib4f(5, 0, 0, 1, 0);
+    glVertexAttrib4f(6, 0, 0, 0, 1);
+    glVertexAttrib4f(8, 0, 0, 0, 0.5f);
+    glVertexAttrib4f(9, 0, 0, 0, 0);
+    for (StaticCell* cell : list) {
+        glBindVertexArray(cell->vao);
+        glDrawElements(GL_TRIANGLES, cell->indexCount, GL_UNSIGNED_INT, nullptr);
+        stats.drawCalls++;
+        if (shadowPass) {
+            stats.shadowDrawCalls++;
+        } else {
+            stats.instances += static_cast<int>(cell->builtCount);
+            stats.mergedCells++;
+        }
+    }
+}
+
 // ---------------------------------------------------------------- shadows
 
 bool GlRenderer::BuildShadow(const Camera& camera, const Light& light, RenderWorld& world, GlFrameStats& stats) {
@@ -645,7 +910,7 @@ bool GlRenderer::BuildShadow(const Camera& camera, const Light& light, RenderWor
     const Vector3 absUp(std::fabs(up.x), std::fabs(up.y), std::fabs(up.z));
     const Vector3 absFwd(std::fabs(fwd.x), std::fabs(fwd.y), std::fabs(fwd.z));
     for (Renderer* r : world.Renderers()) {
-        if (r->IsParticleRenderer()) continue;
+        if (r->IsParticleRenderer() || r->drawCache.merged) continue;
         const int layer = r->gameObject().layer;
         if (mask != ~uint32_t(0) && (layer < 0 || layer > 31 || !(mask & (uint32_t(1) << layer)))) continue;
         const Bounds b = r->bounds();
@@ -660,15 +925,26 @@ bool GlRenderer::BuildShadow(const Camera& camera, const Light& light, RenderWor
         const Material* m = r->sharedMaterial().get();
         if (!m) m = &DefaultMaterial();
         ShaderKind kind = KindFor(m);
-        Instance& inst = instances.emplace_back();
-        WriteMatrix(inst.model, r->transform().localToWorldMatrix());
-        WriteColor(inst.color, Color::white());
+        FillInstance(instances.emplace_back(), *r, *m, kind);
         // Only the deforming shaders need their own depth program; the rest share Standard's.
         const bool deforms = kind == ShaderKind::Slime || kind == ShaderKind::Bend;
-        DrawItem item{mesh, m, deforms ? m : nullptr, deforms ? kind : ShaderKind::Standard,
+        DrawItem item{mesh, m, kind == ShaderKind::Bend ? m : nullptr, deforms ? kind : ShaderKind::Standard,
                       static_cast<uint32_t>(instances.size() - 1), 0.0f};
         casterOrder.push_back(static_cast<uint32_t>(items.size()));
         items.push_back(item);
+    }
+    cellsInView.clear();
+    for (const std::unique_ptr<StaticCell>& cell : cells) {
+        if (!cell->built) continue;
+        const Bounds& b = cell->bounds;
+        const float x = Vector3::Dot(b.center, right), ex = Vector3::Dot(b.extents, absRight);
+        if (x + ex < cx - radius || x - ex > cx + radius) continue;
+        const float y = Vector3::Dot(b.center, up), ey = Vector3::Dot(b.extents, absUp);
+        if (y + ey < cy - radius || y - ey > cy + radius) continue;
+        const float z = Vector3::Dot(b.center, fwd), ez = Vector3::Dot(b.extents, absFwd);
+        if (z + ez < zNear || z - ez > zFar) continue;
+        cellsInView.push_back(cell.get());
+        stats.shadowCasters += static_cast<int>(cell->builtCount);
     }
     std::sort(casterOrder.begin(), casterOrder.end(), [&](uint32_t a, uint32_t b) {
         const DrawItem& x = items[a];
@@ -704,6 +980,7 @@ bool GlRenderer::BuildShadow(const Camera& camera, const Light& light, RenderWor
     lightCam.farClip = zFar - zNear;
     current = &lightCam;
     ++passStamp;
+    DrawStaticCells(cellsInView, true, stats);
     DrawItems(casterOrder, true, stats);
     current = nullptr;
     glDisable(GL_POLYGON_OFFSET_FILL);

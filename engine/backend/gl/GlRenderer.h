@@ -52,6 +52,8 @@ struct GlFrameStats {
     int shadowDrawCalls = 0;  // of which in the shadow pass
     int instances = 0;        // mesh instances drawn by cameras
     int shadowCasters = 0;
+    int mergedCells = 0;      // merged static cells drawn by cameras
+    int cellRebuilds = 0;     // merged cells (re)built this frame
     int particles = 0;
     int cameras = 0;
     bool shadowPass = false;  // a shadow map was rendered this frame
@@ -89,7 +91,10 @@ private:
     struct Instance {
         float model[16];
         float color[4];
+        float shape[4];  // jelly: lagging point xyz, squash w
+        float rim[4];    // jelly: rim light colour, strength in a
     };
+    struct StaticCell;
     struct Batch {
         uint32_t first, count;
         const DrawItem* item;
@@ -112,6 +117,11 @@ private:
     void SetInstanceAttributes(uint32_t first);
     void UseSceneUniforms(const Program& p, const PassCamera& cam);
     void SetMaterialUniforms(const Program& p, const DrawItem& item);
+    void FillInstance(Instance& inst, const Renderer& r, const Material& m, ShaderKind kind) const;
+    void UpdateStaticCells(RenderWorld& world, uint32_t mask);
+    bool BakeCell(StaticCell& cell);
+    void DrawStaticCells(std::vector<StaticCell*>& list, bool shadowPass, GlFrameStats& stats);
+    void OrderRunsFrontToBack(std::vector<uint32_t>& order);
     void DrawParticles(const std::vector<Renderer*>& renderers, const PassCamera& cam, GlFrameStats& stats);
 
     GlApi api;
@@ -152,6 +162,21 @@ private:
     uint64_t passStamp = 0;
 
     std::vector<std::string> warnedShaders;
+
+    // Still opaque geometry merged per cell of the ground (world-space vertices with their
+    // colours): one call per cell in view instead of one per mesh.
+    std::vector<std::unique_ptr<StaticCell>> cells;
+    std::unordered_map<int64_t, uint32_t> cellIndex;
+    std::vector<StaticCell*> cellsInView;
+    int cellRebuildsThisFrame = 0;
+    std::vector<float> bakeVertices;
+    std::vector<uint32_t> bakeIndices;
+    struct Run {
+        uint32_t first, count;
+        float depth;
+    };
+    std::vector<Run> runs;
+    std::vector<uint32_t> runOrder;
 };
 
 }  // namespace engine::backend

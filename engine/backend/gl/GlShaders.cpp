@@ -95,14 +95,15 @@ layout(location = 4) in vec4 i_Model1;
 layout(location = 5) in vec4 i_Model2;
 layout(location = 6) in vec4 i_Model3;
 layout(location = 7) in vec4 i_Color;
+// Per instance: the jelly's lagging point (xyz, object space) and squash (w: 0.5 rest, above
+// squashes, below stretches); its rim light (rgb, strength in a).
+layout(location = 8) in vec4 i_Shape;
+layout(location = 9) in vec4 i_Rim;
 
 uniform mat4 u_ViewProj;
 // Height range of the mesh in its own space: deformations weigh by height above the base.
 uniform vec2 u_YRange;
-#if DEFORM == 1
-uniform vec4 u_Shift;    // lagging point, object space
-uniform float u_Flatten; // 0.5 rest, above squashes, below stretches
-#elif DEFORM == 2
+#if DEFORM == 2
 uniform vec4 u_M0;
 uniform vec4 u_M2;
 uniform vec4 u_Add;
@@ -111,6 +112,7 @@ uniform vec4 u_Add;
 out vec3 v_WorldPos;
 out vec3 v_Normal;
 out vec4 v_Color;
+flat out vec4 v_Rim;
 
 void main() {
     mat4 model = mat4(i_Model0, i_Model1, i_Model2, i_Model3);
@@ -120,14 +122,14 @@ void main() {
     float t = clamp((p.y - u_YRange.x) / height, 0.0, 1.0);
 #if DEFORM == 1
     // Squash about the base, keeping the volume: flatter and wider, or taller and thinner.
-    float k = clamp(u_Flatten - 0.5, -0.5, 0.5);
+    float k = clamp(i_Shape.w - 0.5, -0.5, 0.5);
     float sy = 1.0 - 0.5 * k;
     float sxz = inversesqrt(sy);
     p.y = u_YRange.x + (p.y - u_YRange.x) * sy;
     p.xz *= sxz;
     n = vec3(n.x / sxz, n.y / sy, n.z / sxz);
     // Lean toward the lagging point: the base stays, the top follows it most.
-    vec3 lean = u_Shift.xyz;
+    vec3 lean = i_Shape.xyz;
     float leanLength = length(lean);
     float maxLean = 0.6 * height;
     if (leanLength > maxLean) lean *= maxLean / leanLength;
@@ -148,6 +150,7 @@ void main() {
     v_Normal = mat3(model) * (n / max(s2, vec3(1e-8)));
     v_WorldPos = world.xyz;
     v_Color = i_Color;
+    v_Rim = i_Rim;
     gl_Position = u_ViewProj * world;
 }
 )GLSL";
@@ -156,6 +159,7 @@ const char* const kMeshFragment = R"GLSL(
 in vec3 v_WorldPos;
 in vec3 v_Normal;
 in vec4 v_Color;
+flat in vec4 v_Rim;
 layout(location = 0) out vec4 o_Color;
 
 uniform vec3 u_CameraPos;
@@ -170,9 +174,6 @@ uniform vec4 u_Fog;           // on, start, end
 uniform vec3 u_FogColor;
 uniform vec2 u_FarFade;       // view depths where the far fade starts and ends
 uniform vec3 u_FarColor;
-#if LIGHTING == 1
-uniform vec4 u_RimColor;
-#endif
 
 // Light above 0.8 rolls off softly toward 1.2, so a bright sun plus ambient keeps the palette's
 // colours instead of washing them out, while shade keeps its contrast.
@@ -217,7 +218,7 @@ void main() {
     float specular = pow(max(dot(n, h), 0.0), 60.0) * 0.9;
     float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0);
     vec3 color = albedo * Shoulder(ambient + u_LightColor * wrap * mix(0.55, 1.0, shadow))
-               + u_LightColor * specular * shadow + u_RimColor.rgb * (u_RimColor.a * rim);
+               + u_LightColor * specular * shadow + v_Rim.rgb * (v_Rim.a * rim);
 #else
     float ndl = max(dot(n, l), 0.0);
     vec3 color = albedo * Shoulder(ambient + u_LightColor * ndl * shadow);
@@ -243,6 +244,7 @@ const char* const kDepthFragment = R"GLSL(
 in vec3 v_WorldPos;
 in vec3 v_Normal;
 in vec4 v_Color;
+flat in vec4 v_Rim;
 void main() {}
 )GLSL";
 

@@ -147,3 +147,34 @@ TEST_F(EngineTest, StartingARoutineOnAnInactiveObjectIsRefused) {
     EXPECT_TRUE(w->log.empty());
     EXPECT_TRUE(logs.Contains("inactive"));
 }
+
+// A routine started per event (a pop-up, an effect) and finished reuses the blocks of the last
+// one: its frame, its scheduler entry and its handle's state come back from the recycled lists.
+TEST_F(EngineTest, RoutinesStartedOneAfterAnotherReuseTheirMemory) {
+    auto* w = engine.CreateGameObject("w")->AddComponent<Waiter>();
+    w->log.reserve(64);
+    auto cycle = [&] {
+        w->StartRoutine(w->Frames());
+        Frames(4);  // runs out and is cleaned away
+    };
+    cycle();
+    cycle();
+    const size_t heap = pool::HeapBlocks(), reused = pool::ReusedBlocks();
+    for (int i = 0; i < 10; ++i) cycle();
+    EXPECT_EQ(pool::HeapBlocks(), heap) << "a finished routine's blocks were not reused";
+    EXPECT_GE(pool::ReusedBlocks(), reused + 30) << "frame, entry and state each come back";
+}
+
+TEST(SmallPool, BlocksComeBackBySizeClassAndLargeOnesBypass) {
+    void* a = pool::Allocate(40);
+    pool::Free(a, 40);
+    EXPECT_EQ(pool::Allocate(50), a) << "same 32-byte class (33..64)";
+    void* b = pool::Allocate(20);
+    EXPECT_NE(b, a);
+    pool::Free(b, 20);
+    const size_t heap = pool::HeapBlocks();
+    void* big = pool::Allocate(pool::kLargest + 1);
+    EXPECT_EQ(pool::HeapBlocks(), heap) << "large blocks are not counted: they go to the heap";
+    pool::Free(big, pool::kLargest + 1);
+    pool::Free(a, 50);
+}

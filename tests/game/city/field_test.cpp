@@ -152,7 +152,13 @@ TEST_F(FieldTest, GetFoodLessFiltersBySizeInListOrderAndClampsIndices) {
     // Index form: clamped into the grid, so the edge neighbourhood repeats the corner chunk.
     EXPECT_EQ(field->GetFoodLess(10, Vector2Int(-1, 40)), Foods({big, small, exact}));
     EXPECT_EQ(field->GetFoodLess(2, Vector2Int(-5, 39)), Foods({small, exact}));
-    EXPECT_EQ(field->GetFoodLess(2, Vector2Int(0, 39)), field->GetFoodLess(2, Vector2Int(0, 1000)));
+    const std::vector<Food*> corner = field->GetFoodLess(2, Vector2Int(0, 39));  // a copy: the list is reused
+    EXPECT_EQ(corner, field->GetFoodLess(2, Vector2Int(0, 1000)));
+    // One list, refilled by every query: the earlier answer is replaced, not added to.
+    const std::vector<Food*>& first = field->GetFoodLess(10, Vector2Int(0, 39));
+    const std::vector<Food*>& second = field->GetFoodLess(0.9f, Vector2Int(0, 39));
+    EXPECT_EQ(&first, &second);
+    EXPECT_EQ(second, Foods({}));
     // The chunk's own queries.
     EXPECT_EQ(ChunkAt(0, 39)->GetFirstFoodLess(2), small);
     EXPECT_EQ(ChunkAt(0, 39)->GetFirstFoodLess(0.1f), nullptr);
