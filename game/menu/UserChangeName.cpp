@@ -38,6 +38,8 @@ void UserChangeName::EnterName() {
     keyboard = TouchScreenKeyboard::Open(oldName, engine::TouchScreenKeyboardType::ASCIICapable, false, false, false,
                                          false, placeholder, maxLength);
     oldNameSelected = !oldName.empty();
+    // A name at the limit would leave no room for the key that replaces it: one more until then.
+    if (oldNameSelected && static_cast<int>(oldName.size()) >= maxLength) keyboard->SetCharacterLimit(maxLength + 1);
     caretClock = 0;
     ShowTyping();
 }
@@ -69,6 +71,7 @@ void UserChangeName::Update() {
         if (now.size() > oldName.size() && now.starts_with(oldName)) keyboard->SetText(now.substr(oldName.size()));
         else if (now.size() < oldName.size() && oldName.starts_with(now)) keyboard->SetText("");
         oldNameSelected = false;
+        keyboard->SetCharacterLimit(maxLength);
     }
     const std::string valid = ValidateName(keyboard->text());
     if (valid != keyboard->text()) keyboard->SetText(valid);

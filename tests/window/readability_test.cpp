@@ -286,6 +286,43 @@ TEST_P(ReadabilityTest, EatAllBarReadsAfterTheFirstBites) {
     EXPECT_GT(TextInk(img, *bar->percent), 20);
 }
 
+// The Deathmatch result row shows the coins next to the coin, and the Classic results show the
+// player's own row however low they finished.
+TEST_P(ReadabilityTest, ResultRowsShowThePlayersCoins) {
+    for (const auto mode : {GameSettings::GameMode::Deathmatch, GameSettings::GameMode::Classic}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        StartModeBattle(mode);
+        ASSERT_TRUE(RunUntil([&] { return RoundTime() > 0.5f; }, 10));
+        TimeCounter& clock = *Round()->timeCounter;
+        // Past half time, then to the end, every offer refused on the way.
+        for (float to : {clock.overallTime * 0.5f + 1, clock.overallTime}) {
+            clock.Update(to - clock.CurTime());
+            Halvane::UI::SelectionWindow* w = nullptr;
+            if (!RunUntil([&] { return (w = OpenOffer(nullptr)) != nullptr || Round()->IsEnded(); }, 5) || !w) continue;
+            Seconds(0.5);
+            ClickButton(*w->refuseButton);
+            RunUntil([&] { return !w->gameObject().activeInHierarchy() || Round()->IsEnded(); }, 5);
+        }
+        ASSERT_TRUE(Round()->IsEnded());
+        Seconds(1.5);
+        const bool deathmatch = mode == GameSettings::GameMode::Deathmatch;
+        const RgbaImage img = Shot(deathmatch ? "deathmatch_result" : "classic_result");
+        Zelvo::Avatar::Slime* player = Player();
+        Zelvo::GameUI::PoinView* row = nullptr;
+        if (deathmatch) {
+            row = UI()->deathmatchGameOverScreen->pointView;
+        } else {
+            for (Zelvo::GameUI::PoinView* r : UI()->classicGameOverScreen->pointViews)
+                if (r->greenBG && r->greenBG->activeInHierarchy()) row = r;
+        }
+        ASSERT_NE(row, nullptr) << "no row of the player's";
+        EXPECT_EQ(row->nickname->text, player->Nickname);
+        EXPECT_EQ(row->point->text, std::to_string(player->EarnedCurrency));
+        EXPECT_GT(TextInk(img, *row->point), 5) << "the amount '" << row->point->text << "' is drawn";
+        application.reset();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Contexts, ReadabilityTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Gles30" : "Gl33"; });
 

@@ -164,6 +164,7 @@ TEST_F(ClassicTest, ResurrectedTwiceEachTimeOneLevelBigger) {
         ASSERT_TRUE(RunUntil([&] { return !Player()->IsDead(); }, 5)) << "not resurrected";
         eater->SetLevel(1);  // the eater stands right there: no second bite at once
         EXPECT_EQ(Player()->Level, level + 1);
+        EXPECT_EQ(UI()->ClassicPlayScreen()->levelText->text, std::to_string(level + 1)) << "the HUD at once, no bite needed";
         EXPECT_FLOAT_EQ(Player()->EatenPoint, points) << "no extra points";
         EXPECT_EQ(Player()->Place, place);
         EXPECT_TRUE(Player()->active);

@@ -3,7 +3,10 @@
 // the pointer, the result rows and the continue button back to the menu.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "engine/ui/UI.h"
+#include "game/avatar/effects/Crown.h"
 #include "game/common/Extension.h"
 #include "tests/game/battle/BattleTestSupport.h"
 
@@ -18,6 +21,26 @@ protected:
         ASSERT_TRUE(RunUntil([&] { return counter.CurTime() >= seconds; }, seconds + 5)) << "stuck before " << seconds;
     }
 };
+
+// From the first frame of a Classic battle (everyone at 0 points, before any re-sort) the places
+// are distinct: one "1" row on the board and one crown.
+TEST_F(BattleFlowTest, ClassicPlacesAreDistinctFromTheFirstFrame) {
+    LoadBattle(GameSettings::GameMode::Classic);
+    StartPlaying();
+    ClassicPlayScreen* screen = UI()->ClassicPlayScreen();
+    std::set<int> places;
+    int crowns = 0;
+    for (Zelvo::Avatar::Slime* s : Keeper()->All()) {
+        ASSERT_FLOAT_EQ(s->EatenPoint, 0) << "no bite yet";
+        EXPECT_TRUE(places.insert(s->Place).second) << s->Nickname << " shares place " << s->Place;
+        auto* crown = s->GetComponentInChildren<Zelvo::Avatar::Crown>(true);
+        if (crown && crown->gameObject().activeInHierarchy()) ++crowns;
+    }
+    EXPECT_EQ(crowns, 1) << "one leader";
+    int firsts = 0;
+    for (size_t i = 0; i < 3; ++i) firsts += screen->boardNames[i]->text.rfind("1 ", 0) == 0;
+    EXPECT_EQ(firsts, 1) << screen->boardNames[0]->text << " / " << screen->boardNames[1]->text;
+}
 
 TEST_F(BattleFlowTest, ClassicBattleThroughTheInterface) {
     LoadBattle(GameSettings::GameMode::Classic);

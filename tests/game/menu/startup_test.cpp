@@ -5,6 +5,8 @@
 #include "engine/render/Light.h"
 #include "engine/render/RenderWorld.h"
 #include "game/camera/MenuCamera.h"
+#include "game/menu/GDPRScreen.h"
+#include "game/services/ServiceSettings.h"
 #include "game/menu/avatars/AvatarsScreen.h"
 #include "game/profile/SlimeCollection.h"
 #include "tests/game/menu/MenuTestSupport.h"
@@ -68,6 +70,50 @@ TEST_F(StartupTest, DecliningIsRecordedAndNotAskedAgain) {
     engine.LoadSceneNow("MainMenu");
     ASSERT_TRUE(RunUntil([this] { return Entry() && Entry()->InitCompleted(); }, 10));
     EXPECT_EQ(Entry()->ConsentScreen(), nullptr) << "asked once";
+}
+
+// The two links open their configured addresses through the URL opener; the service settings
+// win over the layout; the terms fall back to the policy page; a link with no address is hidden.
+TEST_F(StartupTest, ConsentLinksOpenTheConfiguredAddresses) {
+    engine.LoadSceneNow("MainMenu");
+    ASSERT_TRUE(RunUntil([this] { return Entry()->ConsentScreen() != nullptr; }, 10));
+    GDPRScreen& consent = *Entry()->ConsentScreen();
+    const std::string layoutPrivacy = consent.privacyPolicy, layoutTerms = consent.termsOfService;
+    ASSERT_FALSE(layoutPrivacy.empty());
+    ASSERT_FALSE(layoutTerms.empty());
+    const struct {
+        const char* what;
+        std::string layoutPrivacy, layoutTerms, setPrivacy, setTerms;
+        std::string privacy, terms;  // opened; empty: the link is hidden
+    } cases[] = {
+        {"the layout's", layoutPrivacy, layoutTerms, "", "", layoutPrivacy, layoutTerms},
+        {"the settings win", layoutPrivacy, layoutTerms, "https://a.example/p", "https://a.example/t",
+         "https://a.example/p", "https://a.example/t"},
+        {"terms fall back to the policy", "https://b.example/p", "", "", "", "https://b.example/p", "https://b.example/p"},
+        {"none configured", "", "", "", "", "", ""},
+        {"a bad layout address is not opened", "javascript:alert(1)", "", "", "", "", ""},
+    };
+    for (const auto& c : cases) {
+        Zelvo::ServiceSettings settings;
+        settings.privacyPolicyUrl = c.setPrivacy;
+        settings.termsOfServiceUrl = c.setTerms;
+        Zelvo::ServiceSettings::Set(settings);
+        consent.privacyPolicy = c.layoutPrivacy;
+        consent.termsOfService = c.layoutTerms;
+        consent.Init();
+        Frames(1);
+        for (auto [button, address] : {std::pair{consent.privacyPolicyButton, c.privacy},
+                                       std::pair{consent.termsServiceButton, c.terms}}) {
+            EXPECT_EQ(button->gameObject().activeSelf(), !address.empty()) << c.what << ": " << button->gameObject().name;
+            if (address.empty()) continue;
+            const size_t opened = browser->Opened().size();
+            Click(button, button->gameObject().name.c_str());
+            ASSERT_EQ(browser->Opened().size(), opened + 1) << c.what;
+            EXPECT_EQ(browser->Opened().back(), address) << c.what;
+        }
+    }
+    Zelvo::ServiceSettings::Reset();
+    EXPECT_FALSE(consent.IsAnswered()) << "the links answer nothing";
 }
 
 TEST_F(StartupTest, TheCurtainIsMadeOnceAndFoundAgainByTheNextMenu) {

@@ -185,6 +185,20 @@ TEST_F(WindowsTest, TheOldNameStartsSelectedForReplacement) {
         EXPECT_EQ(Profile().nickname.value_or(""), c.kept) << c.what;
         EXPECT_EQ(TextOf(editor.nameText), c.kept) << c.what << ": no caret once closed";
     }
+    // A name at the 12-character limit is replaced by a key all the same.
+    Profile().nickname = "abcdefghijkl";
+    Click(editor.nameButton, "name");
+    keys.Type("Q");
+    Frames(1);
+    keys.Type("x");
+    Frames(1);
+    EXPECT_EQ(engine::TouchScreenKeyboard::Current()->text(), "Qx");
+    EXPECT_EQ(engine::TouchScreenKeyboard::Current()->characterLimit(), 12);
+    keys.PressDone();
+    Frames(1);
+    EXPECT_EQ(Profile().nickname.value_or(""), "Qx");
+    Profile().nickname = "Player";
+
     // The caret blinks without moving the name: on, then drawn clear.
     Click(editor.nameButton, "name");
     const std::string on = TextOf(editor.nameText);

@@ -246,6 +246,24 @@ TEST_F(MetricsTest, AppActivationReportsOnceTheSocialSdkIsUp) {
     }
 }
 
+// The policy and terms addresses are settings too; only http(s) addresses are taken.
+TEST_F(MetricsTest, PolicyAddressesAreWebAddressSettings) {
+    testsupport::TempDir data;
+    data.Write("settings/services.json", "{\"privacyPolicyUrl\": \"https://p.example/privacy\", "
+                                         "\"termsOfServiceUrl\": \"file:///etc/passwd\"}");
+    engine::Resources::SetRoot(data.path());
+    engine::LogCapture log;
+    Zelvo::ServiceSettings s = Zelvo::ServiceSettings::Load();
+    EXPECT_EQ(s.privacyPolicyUrl, "https://p.example/privacy");
+    EXPECT_EQ(s.termsOfServiceUrl, "") << "not a web address: left unset";
+    EXPECT_TRUE(log.Contains("\"termsOfServiceUrl\" must be an http:// or https:// address"));
+    ::setenv("GLOOPOLIS_TERMS_OF_SERVICE_URL", "https://p.example/terms", 1);
+    s = Zelvo::ServiceSettings::Load();
+    ::unsetenv("GLOOPOLIS_TERMS_OF_SERVICE_URL");
+    engine::Resources::SetRoot("");
+    EXPECT_EQ(s.termsOfServiceUrl, "https://p.example/terms");
+}
+
 TEST_F(MetricsTest, SettingsComeFromTheDataFileAndTheEnvironment) {
     testsupport::TempDir data;
     const std::string goodKey = std::string(43, 'A') + std::string(43, '_');
