@@ -281,6 +281,31 @@ void EnemyMarkerViewer::LayOutLabels(const engine::Camera& cam, const engine::Re
     }
     std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 
+    // Arrows that would lie on one another move apart along their edge, alternately to either
+    // side, staying inside the screen.
+    std::vector<engine::Rect> arrows;
+    for (const auto& [distance, m] : order) {
+        if (!m->Outside()) continue;
+        const engine::RectTransform& a = m->outsideMarker->rectTransform();
+        const engine::Vector2 size = a.sizeDelta() * scale;
+        const engine::Vector3 tip = m->outsideMarker->transform().rotation() * engine::Vector3(1, 0, 0);
+        const engine::Vector2 along = std::abs(tip.y) > std::abs(tip.x) ? engine::Vector2(1, 0) : engine::Vector2(0, 1);
+        const engine::Vector3 p = m->transform().position();
+        engine::Rect r(p.x - size.x * 0.5f, p.y - size.y * 0.5f, size.x, size.y);
+        const engine::Rect start = r;
+        for (int attempt = 1; attempt <= 8; ++attempt) {
+            bool free = true;
+            for (const engine::Rect& q : arrows) free = free && !Overlaps(r, q, 0);
+            if (free) break;
+            const float step = static_cast<float>((attempt + 1) / 2) * (attempt % 2 ? 1.0f : -1.0f);
+            r = Inside(engine::Rect(start.x + along.x * step * size.x, start.y + along.y * step * size.y, size.x, size.y),
+                       bounds);
+        }
+        arrows.push_back(r);
+        const engine::Vector2 c = r.center();
+        m->transform().SetPosition(engine::Vector3(c.x, c.y, p.z));
+    }
+
     for (const auto& [distance, m] : order) {
         const engine::Vector3 anchor = m->transform().position();
         const engine::Rect extent = m->LabelExtent();
@@ -299,7 +324,10 @@ void EnemyMarkerViewer::LayOutLabels(const engine::Camera& cam, const engine::Re
         if (m->Outside() && r.yMax() > bounds.yMax()) r.y = anchor.y - lift - r.height;
         r = Inside(r, bounds);
         bool clear = false;
-        for (int attempt = 0; attempt < 8; ++attempt) {
+        // A label over a bot may move above or below the labels in its way; an arrow's label
+        // stays by its arrow (it would climb far from it) and fades instead.
+        const int moves = m->Outside() ? 0 : 3;
+        for (int attempt = 0; attempt <= moves; ++attempt) {
             const engine::Rect* hit = nullptr;
             for (const engine::Rect& q : placed)
                 if (Overlaps(r, q, gap)) {
@@ -310,6 +338,7 @@ void EnemyMarkerViewer::LayOutLabels(const engine::Camera& cam, const engine::Re
                 clear = true;
                 break;
             }
+            if (attempt == moves) break;
             // Above the label in the way; below it when that leaves the screen.
             engine::Rect up = r;
             up.y = hit->yMax() + gap;

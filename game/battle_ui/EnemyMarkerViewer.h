@@ -5,7 +5,9 @@
 //
 // Every frame the name labels are laid out on the screen: each stays whole inside the screen
 // (with a margin), above its bot's body, and one that would cover a label placed before it
-// (nearer the middle first) moves above or below it; one that finds no free place is faded.
+// (nearer the middle first) moves above or below it (over at most three others); one that finds
+// no free place, or an arrow's label in the way of another, is faded. Arrows that would lie on
+// one another move apart along their edge.
 // The player's own slime carries the player mark (a white arrow over it), which labels keep
 // clear of too.
 #include <vector>
@@ -96,7 +98,7 @@ public:
     float edgeMargin = 10;
     float labelGap = 4;
     // Opacity of a label that finds no free place.
-    float fadedAlpha = 0.3f;
+    float fadedAlpha = 0.15f;
 
     // ---- state: the active markers, in order of creation or return
     std::vector<Marker*> markers;

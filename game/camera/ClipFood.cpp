@@ -40,20 +40,21 @@ void ClipFood::FixedUpdate() {
     if (!player || !body || !player->Size) return;
 
     const float length = Vector3::Distance(transform().position(), body->position());
-    const float radius = player->Size->Value * 0.5f;
+    // The capsule's axis ends at the slime's base; wide enough to hold the whole body as the
+    // camera sees it (its middle stands a radius above the base, off the axis).
+    const float radius = player->Size->Value * 0.5f * kReach;
     if (capsuleCollider->height() != length) capsuleCollider->SetHeight(length);
     const Vector3 centre(0, 0, length * 0.5f);
     if (capsuleCollider->center() != centre) capsuleCollider->SetCenter(centre);
     if (capsuleCollider->radius() != radius) capsuleCollider->SetRadius(radius);
 
     const float realVolume = player->RealVolume();
-    const float fakeVolume = player->FakeVolume();
     for (const engine::Ref<FoodStuff>& ref : inColission) {
         FoodStuff* food = ref.get();
         if (!food) continue;
-        const bool eatableOrSmall = food->realVolume() <= realVolume || fakeVolume >= food->GetEatenSize();
+        // Whatever is bigger than the slime hides it, edible or not; smaller things do not.
         // Drawn normally: with the food's own materials, each renderer its own.
-        if (eatableOrSmall) food->RestoreMaterials(standardMaterial);
+        if (food->realVolume() <= realVolume) food->RestoreMaterials(standardMaterial);
         else food->SetMaterial(alphaMaterial);
     }
 }

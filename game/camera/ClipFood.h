@@ -1,8 +1,9 @@
 #pragma once
 // See-through food between the battle camera and the player's slime. A capsule trigger on the
 // camera object (authored, its axis the camera's local forward) is stretched every physics step
-// from the camera to the slime; food inside it that the slime is still too small to eat is drawn
-// with the see-through material, everything else normally. Food that leaves the capsule is drawn
+// from the camera to the slime, kReach times the slime's radius wide; food inside it that is
+// bigger than the slime (edible or not: it hides the slime all the same) is drawn with the
+// see-through material, everything else normally. Food that leaves the capsule is drawn
 // normally again at once. Drawn normally means with the food's own materials, each renderer its
 // own (a building's walls, roof and windows differ); `standardMaterial` is only for a renderer
 // that had no material.
@@ -26,6 +27,9 @@ class Slime;
 
 class ClipFood : public engine::Component {
 public:
+    // The capsule's radius over the slime's radius.
+    static constexpr float kReach = 1.6f;
+
     // ---- scene data
     std::shared_ptr<engine::Material> alphaMaterial;     // see-through
     std::shared_ptr<engine::Material> standardMaterial;  // for food renderers without a material of their own

@@ -1,7 +1,7 @@
 // Reading the battle on a real screen, rendered by Mesa's software GL under Xvfb in an OpenGL 3.3
 // core and an OpenGL ES 3.0 context: how much of the city a portrait phone shows around the
 // player, the name labels staying whole inside the screen and apart, the player's mark and the
-// bots' looks, and the off-screen arrows. Set GLOOPOLIS_UI_SNAPSHOTS to a folder for the PNGs.
+// bots' looks, a big tree in front of the player drawn see-through, and the off-screen arrows. Set GLOOPOLIS_UI_SNAPSHOTS to a folder for the PNGs.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,9 +9,13 @@
 #include <vector>
 
 #include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/CanvasGroup.h"
 #include "game/battle_ui/EnemyMarkerViewer.h"
+#include "game/avatar/Size.h"
 #include "game/camera/CameraMath.h"
+#include "game/camera/ClipFood.h"
+#include "game/city/FoodStuff.h"
 #include "tests/engine/backend/VirtualDisplay.h"
 #include "tests/window/BattleWindowFixture.h"
 #include "tests/window/WindowShotSupport.h"
@@ -191,6 +195,40 @@ TEST_P(BattleReadingTest, NoBotWearsThePlayersLook) {
         EXPECT_GT(Distance(ToRgb(bot->color), ToRgb(mine)), 60) << "a bot in the player's colour";
         EXPECT_NE(bot->gameObject().name.find("SlimeAI_"), std::string::npos);
     }
+}
+
+// ---- what stands between the camera and the player
+
+TEST_P(BattleReadingTest, APlayerBehindABigTreeShowsThroughIt) {
+    StartBattle(720, 1280);
+    ASSERT_TRUE(RunUntil([&] { return RoundTime() > 1; }, 10));
+    // The biggest plant of the city, and the player just behind it as the camera looks.
+    FoodStuff* tree = nullptr;
+    for (FoodStuff* f : engine::FindObjectsOfType<FoodStuff>())
+        if (f->type() == FoodType::Plant && (!tree || f->realVolume() > tree->realVolume())) tree = f;
+    ASSERT_NE(tree, nullptr);
+    ASSERT_GT(tree->realVolume(), 10 * Player()->RealVolume()) << "a tree much bigger than the slime";
+    Vector3 behind = tree->transform().position() + Vector3(0, 0, 2.0f);
+    behind.y = 0;
+    for (int frame = 0; frame < 120; ++frame) {
+        Player()->transform().SetPosition(behind);
+        Step();
+    }
+    const RgbaImage img = Shot("reading_behind_tree");
+    for (engine::Renderer* r : tree->allRenderers())
+        EXPECT_EQ(r->sharedMaterial(), Cam().GetComponent<ClipFood>()->alphaMaterial) << r->gameObject().name;
+    // The slime's colour shows around its body's middle on the screen.
+    const float radius = Player()->Size->Radius();
+    const Vector2 middle = ToScreen(Cam().WorldToScreenPoint(Player()->position() + Vector3(0, radius, 0)));
+    float hue = 0, sat = 0;
+    gltest::HueSat(ToRgb(Player()->color), hue, sat);
+    const Rect around(middle.x - 20, middle.y - 20, 40, 40);
+    const float share = gltest::Fraction(img, around, [&](Rgb c) {
+        float h, s2;
+        gltest::HueSat(c, h, s2);
+        return std::min(std::abs(h - hue), 360 - std::abs(h - hue)) < 20 && s2 > 0.2f;
+    });
+    EXPECT_GT(share, 0.25f) << "the slime is seen through the tree";
 }
 
 // ---- the off-screen arrows

@@ -5,6 +5,7 @@
 
 #include "engine/core/Core.h"
 #include "engine/data/ComponentRegistry.h"
+#include "engine/physics/Collider.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
@@ -61,6 +62,8 @@ void BodyParts::OnInitialized() {
         if (child == &transform()) continue;
         engine::GameObject& o = child->gameObject();
         if (o.GetComponent<Crown>()) continue;  // rides on the wobble point itself
+        // Physics (a magnet's reach) never follows the picture.
+        if (!o.GetComponentsInChildren<engine::Collider>(true).empty()) continue;
         const auto drawn = o.GetComponentsInChildren<engine::MeshRenderer>(true);
         if (drawn.empty()) continue;
         Vector3 anchor = Vector3::zero();
@@ -85,6 +88,12 @@ JellyDeform BodyParts::Current() const {
         }
     }
     return d;
+}
+
+Vector3 BodyParts::TopShift() const {
+    const JellyDeform d = Current();
+    const Vector3 top(0, d.yMax, 0);
+    return Vector3::Scale(d.Point(top) - top, transform().localScale());
 }
 
 void BodyParts::LateUpdate() {

@@ -1,7 +1,7 @@
 #pragma once
 // The eyes and accessories ride on the jelly: every frame each part (an object beside the body
-// under the slime's root with something drawn in it, the crown aside, which follows the wobble
-// itself) is put where the body's deformation takes the point it sits on at rest. The body's
+// under the slime's root with something drawn in it and no collider; the crown places itself on
+// the moved top, TopShift) is put where the body's deformation takes the point it sits on at rest. The body's
 // squash ("_Flatten") and lean ("_Shift") are read from the body material, the same values the
 // slime shader draws the body with, so the parts follow the podium switch, the hops and the
 // breathing exactly. A part also takes the squash as a scale and tilts with the lean.
@@ -57,6 +57,8 @@ public:
     void Follow();
     // The body's deformation as the material holds it now.
     JellyDeform Current() const;
+    // How far the top of the body is moved now, in the slime root's space.
+    engine::Vector3 TopShift() const;
 
     static void Describe(engine::FieldSet<BodyParts>&) {}
 

@@ -1,6 +1,7 @@
 #pragma once
 // The leader's crown: the object this component is on (a gold model in the avatar tree) shows
-// while the slime's place is 0 and rides on the wobbling top of the body (the Shift point).
+// while the slime's place is 0 and rides on the wobbling top of the body (the Shift point, or
+// the squashed and leaning top when the body has BodyParts).
 // Hidden until the place first becomes 0.
 #include "engine/data/Fields.h"
 #include "game/avatar/AvatarComponent.h"
@@ -8,10 +9,13 @@
 namespace Zelvo::Avatar {
 
 class Shift;
+class BodyParts;
 
 class Crown : public AvatarComponent {
 public:
     Zelvo::Avatar::Shift* slimeShift = nullptr;
+    // When the body carries its parts, the crown sits on the top they compute (squash included).
+    Zelvo::Avatar::BodyParts* bodyParts = nullptr;
 
     void OnInitialized() override;
     // Shown for place 0, hidden otherwise.

@@ -218,6 +218,13 @@ TEST_F(AvatarTemplates, EyesAndAccessoriesFollowTheBodysSquashAndLean) {
             EXPECT_NEAR(now.z, at.z * sxz, 1e-3f);
             EXPECT_NEAR(now.x, at.x * sxz + 0.3f * h * h, 1e-3f);
         }
+        // The leader's crown sits on the lowered, leaning top.
+        auto* crown = s->GetAvatarComponent<Crown>();
+        ASSERT_NE(crown, nullptr);
+        crown->UpdatePosition();
+        const engine::Transform* model = crown->transform().Find("Model");
+        ASSERT_NE(model, nullptr);
+        EXPECT_TRUE(Vector3::Approximately(s->transform().InverseTransformPoint(model->position()), Vector3(0.3f, 0.75f, 0), 1e-4f));
         for (const BodyParts::Part& p : follow->parts) {
             if (p.transform.get() != &eyes->transform()) continue;
             EXPECT_NEAR(eyes->transform().localScale().y, p.scale.y * 0.75f, 1e-4f) << "squashed with the body";

@@ -166,7 +166,8 @@ TEST_F(MarkerTest, LabelsStayWholeOnTheScreenAndGiveWayToEachOther) {
         for (const engine::Rect& q : readable) EXPECT_FALSE(r.Overlaps(q)) << m->nick->text;
         readable.push_back(r);
     }
-    EXPECT_EQ(readable.size(), all.size()) << "six labels fit above one another on a tall screen";
+    // A label climbs over at most three others: four stay readable, the other two give way.
+    EXPECT_EQ(readable.size(), 4u);
 }
 
 TEST_F(MarkerTest, DeathHidesTheMarkerAndTheReturnBringsItBack) {

@@ -211,12 +211,12 @@ protected:
     }
 };
 
-TEST_F(FoodClipping, OnlyFoodInTheSightLineThatThePlayerCannotEatYetIsSeeThrough) {
+TEST_F(FoodClipping, FoodInTheSightLineBiggerThanThePlayerIsSeeThrough) {
     // Eaten size ~3 and box volume 27: too big to eat, bigger than the player -> see-through.
     FoodStuff* tower = Drawn("Tower", 3, OnSightLine(0.5f));
     // Box volume 1.331 <= 1.571: never see-through, even in the capsule.
     FoodStuff* kiosk = Drawn("Kiosk", 1.1f, OnSightLine(0.3f));
-    // Eaten size 1.9998 <= 2 but volume 7.998: edible, so drawn normally.
+    // Eaten size 1.9998 <= 2, edible, but volume 7.998: it hides the player all the same.
     FoodStuff* shop = Drawn("Shop", 2, OnSightLine(0.7f));
     // Off the sight line: untouched.
     FoodStuff* aside = Drawn("Aside", 3, Vector3(30, 1.5f, 0));
@@ -225,20 +225,23 @@ TEST_F(FoodClipping, OnlyFoodInTheSightLineThatThePlayerCannotEatYetIsSeeThrough
     ClipFood& clip = *battle.rig.clip;
     EXPECT_NEAR(clip.capsule()->height(), aitest::kCameraDistance, 1e-3f);
     EXPECT_TRUE(Vector3::Approximately(clip.capsule()->center(), Vector3(0, 0, 7.5f), 1e-3f));
-    EXPECT_NEAR(clip.capsule()->radius(), 1.0f, 1e-4f);
+    // Wider than the body (radius 1): the capsule ends at the slime's base, the body stands on it.
+    EXPECT_NEAR(clip.capsule()->radius(), ClipFood::kReach, 1e-4f);
     EXPECT_EQ(clip.inColission.size(), 3u);
     EXPECT_EQ(MaterialOf(tower), battle.rig.alpha);
     EXPECT_EQ(MaterialOf(kiosk), battle.rig.standard);
-    EXPECT_EQ(MaterialOf(shop), battle.rig.standard);
+    EXPECT_EQ(MaterialOf(shop), battle.rig.alpha);
     EXPECT_EQ(MaterialOf(aside), battle.rig.standard);
 
-    // The player grows into the tower's size: it is drawn normally again while still in the way.
-    player->SetLevel(3);  // FakeVolume 3 >= 2.9997
-    Frames(1);
-    EXPECT_EQ(MaterialOf(tower), battle.rig.standard);
-    player->SetLevel(2);
-    Frames(1);
+    // The player outgrows the shop (volume 12.6 at size 4): drawn normally again while still
+    // in the way; the tower still hides the player.
+    player->SetLevel(4);
+    Frames(2);
+    EXPECT_EQ(MaterialOf(shop), battle.rig.standard);
     EXPECT_EQ(MaterialOf(tower), battle.rig.alpha);
+    player->SetLevel(2);
+    Frames(2);
+    EXPECT_EQ(MaterialOf(shop), battle.rig.alpha);
 
     // Leaving the capsule gives the normal material back at once.
     tower->transform().SetPosition(Vector3(-30, 1.5f, 0));

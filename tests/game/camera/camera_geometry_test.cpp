@@ -147,6 +147,10 @@ TEST_F(CameraGeometry, CornerRaysMeetTheGroundAndTheFarPlaneIsTheDepthOfTheTopGr
 }
 
 TEST_F(CameraGeometry, ABotRigCopiesTheCameraSoABotOfThePlayersSizeSeesWhatThePlayerSees) {
+    // On a 16:9 screen the player's camera keeps the authored lens the bots see through (a
+    // portrait screen widens the player's view only).
+    engine.screen.width = 1280;
+    engine.screen.height = 720;
     aitest::Battle battle;
     Slime* player = battle.Player(1, Vector3(4, 0, -3));
     battle.rig.point->transform().SetPosition(player->position());

@@ -1,6 +1,6 @@
 // See-through food gives every renderer its own materials back: a building whose walls, roof and
 // windows differ looks as it did before it stood between the camera and the player, whether it
-// leaves the sight line or the player grows big enough to eat it.
+// leaves the sight line or the player outgrows it.
 #include <gtest/gtest.h>
 
 #include "engine/core/Core.h"
@@ -38,13 +38,13 @@ protected:
         return cam + (player->position() - cam) * share;
     }
 
-    // A 3 × 3 × 3 building (too big for the player, bigger than it): walls, a roof, windows
-    // with two materials on one renderer, and a bare part without any material.
+    // A 2 × 2 × 2 building (bigger than the player): walls, a roof, windows with two materials
+    // on one renderer, and a bare part without any material.
     FoodStuff* Building(const Vector3& at) {
         engine::GameObject* o = engine::GameObject::Create("Tower");
         o->layer = 8;
         o->transform().SetPosition(at);
-        o->AddComponent<engine::BoxCollider>()->SetSize(Vector3(3, 3, 3));
+        o->AddComponent<engine::BoxCollider>()->SetSize(Vector3(2, 2, 2));
         auto part = [&](const char* name) {
             return engine::GameObject::Create(name, &o->transform())->AddComponent<engine::MeshRenderer>();
         };
@@ -83,8 +83,8 @@ TEST_F(ClipFoodMaterials, EveryRendererGetsItsOwnMaterialsBack) {
     Frames(3);  // still in the way: stays see-through, and its own materials stay kept
     ExpectSeeThrough(tower);
 
-    // The player grows into it while it is in the way: drawn as it was.
-    player->SetLevel(3);
+    // The player outgrows it while it is in the way (volume 12.6 at size 4): drawn as it was.
+    player->SetLevel(4);
     Frames(2);  // a physics step surely runs in two frames of 1/60 s
     ExpectOwn(tower);
     EXPECT_FALSE(tower->MaterialReplaced());
