@@ -83,15 +83,20 @@ struct RowResult {
 };
 
 // Plays the report's battles and prints its table; the exit status is 1 when a rule broke.
-int RunReport(int seeds, uint32_t seed, const std::vector<std::string>& scenes, const std::filesystem::path& dir,
+int RunReport(int seeds, uint32_t seed, const std::vector<std::string>& scenes, const std::vector<std::string>& modes,
+              const std::filesystem::path& dir,
               const std::string& dataRoot, double dt, bool verbose, const soak::BattleChecker::Settings& settings) {
     std::vector<std::pair<std::string, RowResult>> results;
     uint64_t brokenTotal = 0;
     const auto wall0 = std::chrono::steady_clock::now();
     int done = 0;
-    const int total = seeds * static_cast<int>(scenes.size() * std::size(kReportRows));
+    auto wanted = [&](const ReportRow& row) { return std::find(modes.begin(), modes.end(), row.mode) != modes.end(); };
+    int rows = 0;
+    for (const ReportRow& row : kReportRows) rows += wanted(row) ? 1 : 0;
+    const int total = seeds * static_cast<int>(scenes.size()) * rows;
     for (const ReportRow& row : kReportRows)
         for (const std::string& scene : scenes) {
+            if (!wanted(row)) continue;
             RowResult r;
             for (int i = 0; i < seeds; ++i) {
                 app::BattleRunOptions o;
@@ -162,9 +167,9 @@ int RunReport(int seeds, uint32_t seed, const std::vector<std::string>& scenes, 
 
     std::printf("Balance report: %d seeds per row and city from seed %u, the autopilot playing (idle rows: no input)\n\n",
                 seeds, seed);
-    std::printf("%-24s %4s %6s %11s %11s %7s %12s %6s %8s %7s %7s %10s %6s\n", "mode city", "runs", "1st%", "AP level",
+    std::printf("%-24s %4s %6s %6s %11s %11s %7s %12s %6s %8s %7s %7s %10s %6s\n", "mode city", "runs", "1st%", "last%", "AP level",
                 "best bot", "bot/AP", "bot levels", "bigF%", "share120", "win120", "win%", "DM s/e/t", "broken");
-    std::printf("%-24s %4s %6s %11s %11s %7s %12s %6s %8s %7s %7s %10s %6s\n", "", "", "", "med (range)", "med (range)",
+    std::printf("%-24s %4s %6s %6s %11s %11s %7s %12s %6s %8s %7s %7s %10s %6s\n", "", "", "", "", "med (range)", "med (range)",
                 "med %", "min/med/max", "", "median%", "%", "", "", "");
     auto range = [](const std::vector<double>& v) {
         char t[32];
@@ -185,16 +190,18 @@ int RunReport(int seeds, uint32_t seed, const std::vector<std::string>& scenes, 
         if (name.rfind("deathmatch", 0) == 0) std::snprintf(dm, sizeof dm, "%d/%d/%d", r.dmSurvivor, r.dmEaten, r.dmTime);
         uint64_t broken = 0;
         for (const auto& [kind, count] : r.broken) broken += count;
-        std::printf("%-24s %4d %6.0f %11s %11s %7s %12s %6s %8s %7s %7.0f %10s %6llu\n", name.c_str(), r.battles,
-                    Percent(r.first, r.battles), range(r.playerLevels).c_str(), range(r.bestBot).c_str(),
+        char last[16] = "-";
+        if (!r.shares.empty()) std::snprintf(last, sizeof last, "%.0f", Percent(r.last, r.battles));
+        std::printf("%-24s %4d %6.0f %6s %11s %11s %7s %12s %6s %8s %7s %7.0f %10s %6llu\n", name.c_str(), r.battles,
+                    Percent(r.first, r.battles), last, range(r.playerLevels).c_str(), range(r.bestBot).c_str(),
                     r.bestShare.empty() ? "-" : std::to_string(static_cast<int>(Median(r.bestShare) + 0.5)).c_str(), spread,
                     r.botLevels.empty() ? "-" : std::to_string(static_cast<int>(Percent(r.botBig, r.battles) + 0.5)).c_str(),
                     share, win120, Percent(r.won, r.battles), dm, static_cast<unsigned long long>(broken));
     }
-    std::printf("\n1st%%: the player finished first (Eat All: place 0, the city eaten whole); bigF%%: battles in which\n"
-                "some bot ate a car or a building; share120: the Eat All share eaten at 120 s; win120: eaten whole\n"
-                "within 120 s; win%%: won by the end (with the extension where taken); DM s/e/t: Deathmatch ends by\n"
-                "a last survivor / the player eaten / time.\n");
+    std::printf("\n1st%%: the player finished first (Eat All: place 0, the city eaten whole); last%%: Eat All\n"
+                "in the last tier; bigF%%: battles in which some bot ate a car or a building; share120: the Eat\n"
+                "All share eaten at 120 s; win120: eaten whole within 120 s; win%%: won by the end (with the\n"
+                "extension where taken); DM s/e/t: Deathmatch ends by a last survivor / the player eaten / time.\n");
     std::map<std::string, uint64_t> kinds;
     for (const auto& [name, r] : results)
         for (const auto& [kind, count] : r.broken) kinds[kind] += count;
@@ -253,7 +260,7 @@ int main(int argc, char** argv) {
         engine::EnsureDataDir(dir);
     }
 
-    if (report > 0) return RunReport(report, seed, scenes, dir, dataRoot, dt, verbose, settings);
+    if (report > 0) return RunReport(report, seed, scenes, modes, dir, dataRoot, dt, verbose, settings);
 
     const char* offers[] = {"refuse", "accept"};
     const char* ads[] = {"fill", "nofill", "fail", "cancel"};
