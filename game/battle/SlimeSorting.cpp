@@ -75,7 +75,10 @@ void EatCounter::Sort() {
     if (!foodCourt) throw std::logic_error("EatCounter '" + gameObject().Path() + "': no food court");
     bool changed = false;
     for (Slime* s : slimes) {
-        const int place = PlacePerPercentEaten(foodCourt->PercentageOfEverything(s->EatenPoint));
+        int place = PlacePerPercentEaten(foodCourt->PercentageOfEverything(s->EatenPoint));
+        // Points from rewards and the food skill can reach the whole city's worth: the first
+        // place is the win's alone, once every food is eaten.
+        if (place == 0 && !foodCourt->IsAllEaten()) place = 1;
         if (place != s->Place) {
             s->SetPlace(place);
             changed = true;

@@ -84,7 +84,8 @@ public:
     void Sort() override;
 };
 
-// Eat-all: the place is the tier of the slime's points as a share of the whole city.
+// Eat-all: the place is the tier of the slime's points as a share of the whole city; the first
+// tier only once the city is eaten whole.
 class EatCounter : public SlimeSorting {
 public:
     std::vector<int32_t> percentPerPlace{100, 90, 50, 30, 20, 15, 10, 5, 0};

@@ -47,7 +47,8 @@ TEST_F(BattleInputTest, KeyboardAloneFromTheFirstStepToTheMenu) {
     EXPECT_GT((Player()->transform().position() - from).magnitude(), 1.0f) << "steering keys moved nobody";
 
     std::vector<std::string> answered;
-    for (int guard = 0; guard < 6 && !Round()->IsEnded(); ++guard) {
+    // Bigger bots may eat the wandering player more than once: each resurrection is an offer.
+    for (int guard = 0; guard < 12 && !Round()->IsEnded(); ++guard) {
         wander = true;
         std::string name;
         Halvane::UI::SelectionWindow* w = nullptr;
@@ -129,7 +130,8 @@ TEST_F(BattleInputTest, MouseAloneThroughTheOffersAndTheAdsCloseButton) {
 
     std::vector<std::string> answered;
     bool closedAnAd = false;
-    for (int guard = 0; guard < 6 && !Round()->IsEnded(); ++guard) {
+    // Bigger bots may eat the wandering player more than once: each resurrection is an offer.
+    for (int guard = 0; guard < 12 && !Round()->IsEnded(); ++guard) {
         std::string name;
         Halvane::UI::SelectionWindow* w = nullptr;
         ASSERT_TRUE(RunUntil([&] { return (w = OpenOffer(&name)) || Round()->IsEnded(); }, 120)) << "stuck";

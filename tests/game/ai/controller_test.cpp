@@ -117,11 +117,13 @@ TEST_F(Controller, EndingTheGameStopsTheAIAndDeathPausesItWithItsJob) {
     EXPECT_EQ(ai.job(), hunting) << "the same job carries on";
     EXPECT_GT(hunting->NormalizeSpeed(), speed);
 
+    const float last = hunting->NormalizeSpeed();
     bot->EndGame();
-    const float last = bot->Move->NormalizeSpeed;
+    EXPECT_EQ(bot->Move->NormalizeSpeed, 0) << "the slime stops with the round";
     Frames(30);
     EXPECT_EQ(ai.job(), hunting);
     EXPECT_FLOAT_EQ(hunting->NormalizeSpeed(), last) << "the job is no longer updated";
+    EXPECT_EQ(bot->Move->NormalizeSpeed, 0);
 }
 
 TEST_F(Controller, ABotWithoutSetUpOrMovementIsReportedByName) {

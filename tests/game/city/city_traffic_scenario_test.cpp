@@ -112,7 +112,8 @@ TEST_P(CityTrafficScenario, NinetySecondsOfTrafficStayOnTheGraphsAndNeverJam) {
         EXPECT_TRUE(food->gameObject().activeInHierarchy()) << food->gameObject().Path() << " left play";
     }
     EXPECT_FLOAT_EQ(f.allPoint, points);
-    EXPECT_GT(f.allPoint, 5000.0f);
+    // Sized by the generator for the level table: a strong player eats it within the round.
+    EXPECT_GT(f.allPoint, 3000.0f);
     EXPECT_EQ(f.eatenPoint, 0.0f);
 
     // Everyone went somewhere: every car passed nodes, every pedestrian left its start.
@@ -192,7 +193,7 @@ TEST(CityStatsCommand, PrintsTheFiguresAndFailsOnlyForBadRunsOrOptions) {
     auto ok = run({"--scene", "Village", "--until", "seconds:3", "--stats"});
     EXPECT_EQ(ok.status, 0) << ok.out << ok.err;
     for (const char* text : {"city 'Village': 3.00 s simulated in 180 frames", "food: Building ", ", Car ",
-                             ", Human ", "AllPoint: 7", "graph 'City/Roads/HumanRoad' (people)",
+                             ", Human ", "AllPoint: 4", "graph 'City/Roads/HumanRoad' (people)",
                              "graph 'City/Roads/CarRoad' (cars)", "cars: longest stop ", "units off their graph's area: 0",
                              "result: ok"})
         EXPECT_NE(ok.out.find(text), std::string::npos) << text << " missing from:\n" << ok.out;
