@@ -142,13 +142,18 @@ WindowResult RunWindow(App& app, const WindowOptions& options) {
         last = frameStart;
         StepUnderAd(e, dt);
 
-        if (viaOffscreen && offscreen.Resize(w, h)) {
+        const bool shotFrame = viaOffscreen && result.frames + 1 == target;
+        const bool draw = options.drawEvery <= 1 || shotFrame || result.frames % options.drawEvery == 0;
+        if (!draw) {
+            // Tests only: the game ran this frame; nothing is drawn or shown.
+        } else if (viaOffscreen && offscreen.Resize(w, h)) {
             frame.Render(e, offscreen.Framebuffer(), w, h);
             engine::backend::GlFrame::Blit(offscreen.Framebuffer(), 0, w, h);
         } else {
             frame.Render(e, 0, w, h);
         }
         ++result.frames;
+        if (draw) ++result.drawnFrames;
         if (viaOffscreen && result.frames == target) {
             engine::backend::RgbaImage image = engine::backend::GlFrame::ReadPixels(offscreen.Framebuffer(), w, h);
             if (!engine::backend::WritePng(options.screenshot, image, error)) {
@@ -159,7 +164,7 @@ WindowResult RunWindow(App& app, const WindowOptions& options) {
                                    std::to_string(h) + ", frame " + std::to_string(result.frames) + ")");
             }
         }
-        window.SwapBuffers();
+        if (draw) window.SwapBuffers();
         if (target > 0 && result.frames >= target) break;
         if (frameBudget.count() > 0)
             std::this_thread::sleep_until(frameStart + std::chrono::duration_cast<Clock::duration>(frameBudget));

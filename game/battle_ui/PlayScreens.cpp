@@ -21,6 +21,7 @@
 #include "game/battle_ui/TimeRunningOutView.h"
 #include "game/city/FoodCourt.h"
 #include "game/common/Extension.h"
+#include "game/common/Loc.h"
 #include "game/common/Text.h"
 #include "game/profile/SlimeProgress.h"
 
@@ -146,7 +147,7 @@ void LevelPlayScreen::UpdateSlimePointUI(float points) {
     pointViewer->ShowPoint("+" + Zelvo::FormatArg(points).text, points, player->position());
 }
 
-void LevelPlayScreen::SetKills(int32_t kills) { Need(killsText, *this, "killsText").text = "Kills " + std::to_string(kills); }
+void LevelPlayScreen::SetKills(int32_t kills) { Need(killsText, *this, "killsText").text = Loc::FormattedText("KILLS_COUNT", {kills}); }
 
 void LevelPlayScreen::Update() {
     if (markerViewer) markerViewer->LogicUpdate();
