@@ -131,6 +131,7 @@ void LevelPlayScreen::Active(TimeCounter& counter, Slime& slime, std::shared_ptr
     progressBar->SetFillAmount(0);
     Assign(*levelText, std::to_string(slime.Level));
     Assign(*pointText, WholePart(slime.EatenPoint));
+    SetKills(slime.kills);  // in the texts' language from the start, not the layout's placeholder
     ActivateCommon(counter, slime, roundTiming, true);
     gameObject().SetActive(true);
 }
@@ -147,7 +148,9 @@ void LevelPlayScreen::UpdateSlimePointUI(float points) {
     pointViewer->ShowPoint("+" + Zelvo::FormatArg(points).text, points, player->position());
 }
 
-void LevelPlayScreen::SetKills(int32_t kills) { Need(killsText, *this, "killsText").text = Loc::FormattedText("KILLS_COUNT", {kills}); }
+void LevelPlayScreen::SetKills(int32_t kills) {
+    Need(killsText, *this, "killsText").text = Loc::FormattedText("KILLS_COUNT", {kills});
+}
 
 void LevelPlayScreen::Update() {
     if (markerViewer) markerViewer->LogicUpdate();
