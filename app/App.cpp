@@ -41,9 +41,10 @@ App::App(AppOptions o) : options(std::move(o)) {}
 
 App::~App() {
     engineInstance.reset();
+    // The process-wide switches go back to their defaults: no cheats, texts (if loaded) in English.
     Zelvo::Game::CheatsEnabled = false;
-    Loc::Unload();
     Loc::ResetLanguageSources();
+    if (Loc::Loaded() && Loc::Language() != Halvane::Localization::SupportedLangs::Default()) Loc::ReloadData();
     // Flush analytics while logging still works, not during static destruction.
     Zelvo::AnalyticsSdk::Install(nullptr);
     engine::Prefs::SetStore(nullptr);
@@ -93,7 +94,7 @@ void App::Setup() {
 std::string App::StartScene() const { return options.scene.empty() ? kDefaultScene : options.scene; }
 
 void App::PrepareStartScene(const std::string& scene) {
-    if (IsBattleCity(scene)) PrepareProfileForCity(scene);
+    if (IsNamedCity(scene)) PrepareProfileForCity(scene);
     if (options.autopilot) menu::DemoPilot::Install(*engineInstance, options.seed, options.offers == "accept");
 }
 

@@ -217,7 +217,7 @@ void WriteSummary(const std::string& where, const nlohmann::ordered_json& summar
 
 }  // namespace
 
-bool IsBattleCity(const std::string& scene) { return SceneBuildIndex(scene) != 0 || IsSceneFile(scene); }
+bool IsNamedCity(const std::string& scene) { return SceneBuildIndex(scene) != 0; }
 
 void PrepareProfileForCity(const std::string& scene) {
     PlayerData& profile = Persistent::PlayerData();
