@@ -111,6 +111,8 @@ WindowResult RunWindow(App& app, const WindowOptions& options) {
     AdOverlayView::Install(e);
     Zelvo::Console::CheckInitialization();
     app.PrepareStartScene(result.scene);
+    // The texts before the first scene, so that its loading screen is in the player's language.
+    Loc::LoadData();
     e.LoadSceneNow(result.scene);
     result.scene = e.ActiveScene().name;
 
