@@ -159,6 +159,8 @@ int RunHeadlessDemo(AppOptions options) {
 int Main(int argc, const char* const* argv) {
     AppOptions options;
     if (auto code = ParseOptions(argc, argv, options)) return *code;
+    // The system's language (the window adds the platform's preferred locales in front).
+    options.systemLocales = Halvane::Localization::SupportedLangs::EnvironmentLocales();
     if (!options.replay.empty()) {
         replay::ReplayOptions r;
         r.file = options.replay;
@@ -196,7 +198,7 @@ int Main(int argc, const char* const* argv) {
             if (WindowAvailable(&why)) {
                 // The window opens in the menu unless a scene is asked for.
                 if (options.scene.empty()) options.scene = Zelvo::MainMenuScene::sceneName;
-                options.systemLocales = WindowLocales();
+                options.systemLocales = WindowLocales();  // the platform's list, then the environment's
                 App app(options);
                 app.Setup();
                 WindowOptions w;
