@@ -42,9 +42,10 @@ App::App(AppOptions o) : options(std::move(o)) {}
 
 App::~App() {
     engineInstance.reset();
+    // The process-wide switches go back to their defaults: no cheats, texts (if loaded) in English.
     Zelvo::Game::CheatsEnabled = false;
-    Loc::Unload();
     Loc::ResetLanguageSources();
+    if (Loc::Loaded() && Loc::Language() != Halvane::Localization::SupportedLangs::Default()) Loc::ReloadData();
     // Flush analytics while logging still works, not during static destruction.
     Zelvo::AnalyticsSdk::Install(nullptr);
     engine::Prefs::SetStore(nullptr);
@@ -127,7 +128,7 @@ void App::Setup() {
 std::string App::StartScene() const { return options.scene.empty() ? kDefaultScene : options.scene; }
 
 void App::PrepareStartScene(const std::string& scene) {
-    if (IsBattleCity(scene)) PrepareProfileForCity(scene);
+    if (IsNamedCity(scene)) PrepareProfileForCity(scene);
     if (options.autopilot) menu::DemoPilot::Install(*engineInstance, options.seed, options.offers == "accept");
 }
 
@@ -197,6 +198,8 @@ int Main(int argc, const char* const* argv) {
     AppOptions options;
     if (auto code = ParseOptions(argc, argv, options)) return *code;
     InstallStopSignals();
+    // The system's language (the window adds the platform's preferred locales in front).
+    options.systemLocales = Halvane::Localization::SupportedLangs::EnvironmentLocales();
     if (!options.replay.empty()) {
         replay::ReplayOptions r;
         r.file = options.replay;
@@ -234,7 +237,7 @@ int Main(int argc, const char* const* argv) {
             if (WindowAvailable(&why)) {
                 // The window opens in the menu unless a scene is asked for.
                 if (options.scene.empty()) options.scene = Zelvo::MainMenuScene::sceneName;
-                options.systemLocales = WindowLocales();
+                options.systemLocales = WindowLocales();  // the platform's list, then the environment's
                 App app(options);
                 app.Setup();
                 WindowOptions w;

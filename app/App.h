@@ -27,8 +27,9 @@ public:
     void Setup();
     // Loads the start scene and runs until the stop condition.
     RunResult RunHeadless();
-    // Before the start scene loads (headless and window alike): a battle city gets the profile the
-    // menu would have left (PrepareProfileForCity); --autopilot installs the demo mode's input.
+    // Before the start scene loads (headless and window alike): a named battle city gets the
+    // profile the menu would have left (PrepareProfileForCity); --autopilot installs the demo
+    // mode's input.
     void PrepareStartScene(const std::string& scene);
 
     engine::Engine& Engine() { return *engineInstance; }

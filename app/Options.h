@@ -43,8 +43,8 @@ struct AppOptions {
     bool cheats = false;        // debug keys and cheats on (off for players)
     std::string lang;           // "en" or "ru": the texts' language for this run; empty: the saved
                                 // choice, else the system's
-    std::vector<std::string> systemLocales;  // the system's preferred locales (not an option: the
-                                             // window run fills it; headless runs leave it empty)
+    std::vector<std::string> systemLocales;  // the system's preferred locales, most preferred first
+                                             // (not an option: the program fills it from the system)
 
     // window mode
     bool gles = false;

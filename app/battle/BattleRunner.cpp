@@ -232,7 +232,7 @@ void WriteSummaryText(const std::string& where, const std::string& text) {
                                  (error ? std::strerror(error) : std::strerror(errno)));
 }
 
-bool IsBattleCity(const std::string& scene) { return SceneBuildIndex(scene) != 0 || IsSceneFile(scene); }
+bool IsNamedCity(const std::string& scene) { return SceneBuildIndex(scene) != 0; }
 
 void PrepareProfileForCity(const std::string& scene) {
     PlayerData& profile = Persistent::PlayerData();

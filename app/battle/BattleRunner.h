@@ -73,8 +73,8 @@ std::optional<GameSettings::GameMode> ParseBattleMode(const std::string& text, s
 // Checks the options that the command line cannot (mode, offers, until, scene); empty when fine.
 std::string ValidateBattleRunOptions(const BattleRunOptions& options);
 
-// Whether `scene` is a battle city: NewYork, Village or a scene file (.json).
-bool IsBattleCity(const std::string& scene);
+// Whether `scene` names one of the battle cities (NewYork, Village).
+bool IsNamedCity(const std::string& scene);
 // What the menu leaves in the profile for the battle of `scene`, for runs that start in a city:
 // the city's build index as the last loaded one (a named city) and an avatar of the collection
 // selected and owned (a fresh profile's id 0 is none); saves. The mode stays the profile's.

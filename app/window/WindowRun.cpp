@@ -111,6 +111,8 @@ WindowResult RunWindow(App& app, const WindowOptions& options) {
     AdOverlayView::Install(e);
     Zelvo::Console::CheckInitialization();
     app.PrepareStartScene(result.scene);
+    // The texts before the first scene, so that its loading screen is in the player's language.
+    Loc::LoadData();
     e.LoadSceneNow(result.scene);
     result.scene = e.ActiveScene().name;
 
@@ -142,13 +144,18 @@ WindowResult RunWindow(App& app, const WindowOptions& options) {
         last = frameStart;
         StepUnderAd(e, dt);
 
-        if (viaOffscreen && offscreen.Resize(w, h)) {
+        const bool shotFrame = viaOffscreen && result.frames + 1 == target;
+        const bool draw = options.drawEvery <= 1 || shotFrame || result.frames % options.drawEvery == 0;
+        if (!draw) {
+            // Tests only: the game ran this frame; nothing is drawn or shown.
+        } else if (viaOffscreen && offscreen.Resize(w, h)) {
             frame.Render(e, offscreen.Framebuffer(), w, h);
             engine::backend::GlFrame::Blit(offscreen.Framebuffer(), 0, w, h);
         } else {
             frame.Render(e, 0, w, h);
         }
         ++result.frames;
+        if (draw) ++result.drawnFrames;
         if (viaOffscreen && result.frames == target) {
             engine::backend::RgbaImage image = engine::backend::GlFrame::ReadPixels(offscreen.Framebuffer(), w, h);
             if (!engine::backend::WritePng(options.screenshot, image, error)) {
@@ -159,7 +166,7 @@ WindowResult RunWindow(App& app, const WindowOptions& options) {
                                    std::to_string(h) + ", frame " + std::to_string(result.frames) + ")");
             }
         }
-        window.SwapBuffers();
+        if (draw) window.SwapBuffers();
         if (target > 0 && result.frames >= target) break;
         if (StopSignal() != 0) break;  // the frame is done: the caller saves and exits
         if (frameBudget.count() > 0)

@@ -30,6 +30,9 @@ struct WindowOptions {
     // before each frame's events are read (events pushed then are that frame's), false ends the run.
     double fixedDt = 0;
     std::function<bool(engine::Engine&, uint64_t frame)> beforeFrame;
+    // Tests on a software renderer: > 1 draws (and shows) only every n-th frame and the
+    // screenshot's; events and the game still run every frame.
+    int drawEvery = 1;
 
     static constexpr uint64_t kScreenshotFrames = 30;
 };
@@ -38,6 +41,7 @@ struct WindowResult {
     int status = 0;           // exit status: 0 fine, 1 failed (`message` says why)
     bool noDisplay = false;   // nothing was run: there is no display (`message` says so)
     uint64_t frames = 0;
+    uint64_t drawnFrames = 0;
     double wallSeconds = 0;
     std::string scene;
     std::string message;

@@ -19,6 +19,7 @@
 #include "game/avatar/Size.h"
 #include "game/avatar/Slime.h"
 #include "game/battle_ui/ScreenSpace.h"
+#include "game/common/Loc.h"
 
 GLOOPOLIS_COMPONENT(Zelvo::GameUI::Marker, "Marker");
 GLOOPOLIS_COMPONENT(Zelvo::GameUI::EnemyMarkerViewer, "EnemyMarkerViewer");
@@ -61,7 +62,7 @@ void Marker::Init(Slime& bot) {
     levels->color = bot.color;
     insideMarker->color = bot.color;
     nick->color = bot.color;
-    levels->text = std::to_string(bot.Level) + "lvl";
+    levels->text = Loc::FormattedText("LEVEL_SHORT", {bot.Level});
     nick->text = bot.Nickname;
     if (label) labelRest = label->anchoredPosition();
     bot.Died.Add(this, &Marker::OnDie);
@@ -81,7 +82,7 @@ void Marker::OnResurect(Slime&) {
     SlimeResurected.Raise(this);
 }
 
-void Marker::OnLevelChange() { levels->text = std::to_string(slime->Level) + "lvl"; }
+void Marker::OnLevelChange() { levels->text = Loc::FormattedText("LEVEL_SHORT", {slime->Level}); }
 
 void Marker::UpdatePosition(bool inside, engine::Vector3 position, engine::Vector3 elueAngle) {
     insideMarker->gameObject().SetActive(inside);

@@ -21,6 +21,7 @@
 #include "game/battle_ui/TimeRunningOutView.h"
 #include "game/city/FoodCourt.h"
 #include "game/common/Extension.h"
+#include "game/common/Loc.h"
 #include "game/common/Text.h"
 #include "game/profile/SlimeProgress.h"
 
@@ -132,6 +133,7 @@ void LevelPlayScreen::Active(TimeCounter& counter, Slime& slime, std::shared_ptr
     progressBar->SetFillAmount(0);
     Assign(*levelText, std::to_string(slime.Level));
     Assign(*pointText, WholePart(slime.EatenPoint));
+    SetKills(slime.kills);  // in the texts' language from the start, not the layout's placeholder
     ActivateCommon(counter, slime, roundTiming, true);
     gameObject().SetActive(true);
 }
@@ -153,7 +155,9 @@ void LevelPlayScreen::UpdateSlimePointUI(float points) {
     pointViewer->ShowPoint(Zelvo::ShownSigned(points), points, player->position());
 }
 
-void LevelPlayScreen::SetKills(int32_t kills) { Need(killsText, *this, "killsText").text = "Kills " + std::to_string(kills); }
+void LevelPlayScreen::SetKills(int32_t kills) {
+    Need(killsText, *this, "killsText").text = Loc::FormattedText("KILLS_COUNT", {kills});
+}
 
 void LevelPlayScreen::Update() {
     if (markerViewer) markerViewer->LogicUpdate();

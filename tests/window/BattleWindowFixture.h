@@ -55,6 +55,8 @@ protected:
         o.seedGiven = true;
         o.online = true;
         o.quiet = true;
+        o.lang = lang;
+        application.reset();  // one app at a time: an app's end resets the process-wide texts
         application = std::make_unique<app::App>(o);
         application->Setup();
         Persistent::Reset();  // the profile of this run's store, not one cached by an earlier test
@@ -190,6 +192,7 @@ protected:
     }
 
     testsupport::TempDir dir;
+    std::string lang;  // --lang of the app ("" : the default)
     std::unique_ptr<app::App> application;
     EntryPointGame* entry = nullptr;
     engine::backend::SdlInput sdl;

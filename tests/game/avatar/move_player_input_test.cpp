@@ -165,29 +165,52 @@ TEST_F(Joystick, AFingerOnItsTouchPointNeitherTurnsNorResetsTheStrength) {
     EXPECT_EQ(knobs.size(), knobCount);
 }
 
-TEST_F(Joystick, ATouchThatBeganBeforeTheSlimeExistedNeverSteersIt) {
+// A finger already down when steering starts ("Go!" after the countdown) takes control at once.
+// Seen going down (the slime existed): the joystick is centred where it went down, so the drag
+// made during the countdown steers from the first frame. Down before the slime existed: centred
+// where the finger is when steering starts, and the drag from there steers.
+TEST_F(Joystick, ATouchHeldIntoPlayTakesControlAtOnce) {
     engine::Screen::SetResolution(720, 1280);
     Camera(0);
-    Finger(true, 300, 300);
-    Frames(1);
-    PlayerInput* input = Player();
-    Finger(true, 480, 300);
-    Frames(10);
-    EXPECT_TRUE(knobs.empty());
-    EXPECT_FALSE(input->wasInput);
-    EXPECT_FLOAT_EQ(input->move->NormalizeSpeed, 0);
-    EXPECT_NEAR(Vector3::Angle(input->move->Forward(), Vector3::forward()), 0, 1e-3f);
-
-    Finger(false, 480, 300);
-    Frames(1);
-    Finger(true, 300, 300);
-    Frames(1);
-    Finger(true, 480, 300);
-    Frames(10);
-    EXPECT_TRUE(input->wasInput);
-    EXPECT_FALSE(knobs.empty());
-    EXPECT_NEAR(input->move->NormalizeSpeed, 1.0f, 1e-6f);
-    EXPECT_NEAR(input->move->Forward().x, 1.0f, 1e-3f);
+    {
+        SCOPED_TRACE("down during the countdown");
+        PlayerInput* input = Player();
+        Slime& slime = *input->slime;
+        slime.Disable();  // the countdown: the slime does not play yet
+        Finger(true, 300, 300);
+        Frames(1);
+        Finger(true, 480, 300);
+        Frames(5);
+        EXPECT_TRUE(touches.empty()) << "no joystick before play";
+        slime.Enable();  // "Go!"
+        Frames(1);
+        ASSERT_EQ(touches.size(), 1u);
+        EXPECT_NEAR(touches[0].x, 300, 1e-4f) << "centred where the finger went down";
+        EXPECT_TRUE(input->wasInput);
+        EXPECT_GT(input->move->NormalizeSpeed, 0.5f) << "steering from the first frame of play";
+        Frames(10);
+        EXPECT_NEAR(input->move->Forward().x, 1.0f, 1e-3f);
+        Finger(false, 480, 300);
+        Frames(1);
+        EXPECT_EQ(releases, 1);
+        slime.gameObject().SetActive(false);
+    }
+    touches.clear();
+    knobs.clear();
+    {
+        SCOPED_TRACE("down before the slime existed");
+        Finger(true, 300, 300);
+        Frames(1);
+        PlayerInput* input = Player();
+        Frames(1);
+        ASSERT_EQ(touches.size(), 1u);
+        EXPECT_NEAR(touches[0].x, 300, 1e-4f) << "centred where the finger is";
+        EXPECT_FLOAT_EQ(input->move->NormalizeSpeed, 0) << "no offset yet";
+        Finger(true, 480, 300);
+        Frames(10);
+        EXPECT_NEAR(input->move->NormalizeSpeed, 1.0f, 1e-6f);
+        EXPECT_NEAR(input->move->Forward().x, 1.0f, 1e-3f);
+    }
 }
 
 TEST_F(Joystick, TheRoundsEndStopsTheJoystickAndTheSlime) {

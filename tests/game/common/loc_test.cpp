@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+
 #include "engine/core/Debug.h"
 #include "engine/data/Resources.h"
 #include "game/common/Loc.h"
@@ -139,6 +142,109 @@ TEST(CompositeFormatTest, Placeholders) {
     for (const auto& [format, text] : good) EXPECT_EQ(CompositeFormat(format, args), text) << format;
     for (const char* bad : {"{4}", "{", "}", "{x}", "{0:D2}", "{-1}", "{0,}"})
         EXPECT_FALSE(CompositeFormat(bad, args).has_value()) << bad;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SupportedLangsTest, LanguageOfALocale) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"ru", "Russian"},          {"ru_RU.UTF-8", "Russian"}, {"ru-RU", "Russian"}, {"RU_ru", "Russian"},
+        {"en_GB@euro", "English"}, {"en", "English"},          {"C", ""},           {"POSIX", ""},
+        {"C.UTF-8", ""},           {"de_DE.UTF-8", ""},        {"", ""},            {"rus", ""},
+    };
+    for (const auto& [locale, language] : cases) EXPECT_EQ(SupportedLangs::FromLocale(locale), language) << locale;
+    const std::vector<std::string> preferred = {"de_DE", "C", "ru_RU", "en_US"};
+    EXPECT_EQ(SupportedLangs::FirstSupported(preferred), "Russian") << "the first supported one, in order";
+    EXPECT_EQ(SupportedLangs::FirstSupported(std::vector<std::string>{"fr", "ja_JP"}), "");
+    EXPECT_EQ(SupportedLangs::Next("English"), "Russian");
+    EXPECT_EQ(SupportedLangs::Next("Russian"), "English");
+    EXPECT_EQ(SupportedLangs::Next("Klingon"), "English");
+}
+
+TEST(SupportedLangsTest, TheEnvironmentsMessageLocaleAsPosixReadsIt) {
+    struct Case {
+        const char *all, *messages, *lang;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"ru_RU.UTF-8", "en_US", "en_US", {"ru_RU.UTF-8"}},
+        {"", "ru_RU", "en_US", {"ru_RU"}},
+        {nullptr, nullptr, "ru_RU.UTF-8", {"ru_RU.UTF-8"}},
+        {"de_DE", nullptr, "ru_RU", {"de_DE"}},  // LC_ALL rules even when unsupported
+        {nullptr, nullptr, nullptr, {}},
+    };
+    const char* names[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+    std::optional<std::string> saved[3];
+    for (int i = 0; i < 3; ++i)
+        if (const char* v = std::getenv(names[i])) saved[i] = v;
+    for (const Case& c : cases) {
+        const char* values[] = {c.all, c.messages, c.lang};
+        for (int i = 0; i < 3; ++i) {
+            if (values[i]) setenv(names[i], values[i], 1);
+            else unsetenv(names[i]);
+        }
+        EXPECT_EQ(SupportedLangs::EnvironmentLocales(), c.expected) << (c.lang ? c.lang : "(no LANG)");
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (saved[i]) setenv(names[i], saved[i]->c_str(), 1);
+        else unsetenv(names[i]);
+    }
+}
+
+class LocLanguageTest : public LocTest {
+protected:
+    void TearDown() override {
+        Loc::ResetLanguageSources();
+        LocTest::TearDown();
+    }
+};
+
+TEST_F(LocLanguageTest, TheRunsChoiceThenTheSavedOneThenTheSystemsThenEnglish) {
+    using Saved = std::optional<std::string>;
+    const struct {
+        const char* forced;
+        Saved saved;
+        std::vector<std::string> system;
+        const char* chosen;
+    } cases[] = {
+        {"", std::nullopt, {}, "English"},
+        {"", std::nullopt, {"C.UTF-8"}, "English"},
+        {"", std::nullopt, {"de_DE", "ru_RU"}, "Russian"},
+        {"", Saved("English"), {"ru_RU"}, "English"},
+        {"", Saved("Klingon"), {"ru_RU"}, "Russian"},  // an unknown saved value is passed over
+        {"Russian", Saved("English"), {"en_US"}, "Russian"},
+        {"English", Saved("Russian"), {"ru_RU"}, "English"},
+    };
+    Asset(kSmallTable);
+    for (const auto& c : cases) {
+        Loc::SetLanguageSources(c.forced, [s = c.saved] { return s; }, c.system);
+        EXPECT_EQ(Loc::ChosenLanguage(), c.chosen);
+        Loc::ReloadData();
+        EXPECT_EQ(Loc::Language(), c.chosen);
+        EXPECT_EQ(Loc::Text("BUY"), std::string(c.chosen) == "Russian" ? "Купить" : "Buy");
+    }
+}
+
+TEST_F(LocLanguageTest, SwitchingReloadsAndTellsOnlyOnAChange) {
+    Asset(kSmallTable);
+    Loc::SetLanguageSources("", [] { return std::optional<std::string>("Russian"); }, {});
+    int changed = 0;
+    const engine::EventToken token = Loc::LanguageChanged().Add([&] { ++changed; });
+    EXPECT_TRUE(Loc::SetLanguage("English")) << "before loading: remembered for the load";
+    EXPECT_EQ(changed, 0);
+    Loc::LoadData();
+    EXPECT_EQ(Loc::Text("BUY"), "Buy") << "the switch wins over the saved choice";
+    EXPECT_TRUE(Loc::SetLanguage("Russian"));
+    EXPECT_EQ(Loc::Text("BUY"), "Купить");
+    EXPECT_EQ(changed, 1);
+    EXPECT_TRUE(Loc::SetLanguage("Russian"));
+    EXPECT_EQ(changed, 1) << "the same language: nothing to tell";
+    EXPECT_FALSE(Loc::SetLanguage("russian"));
+    EXPECT_FALSE(Loc::SetLanguage("Klingon"));
+    EXPECT_EQ(Loc::Language(), "Russian");
+    Loc::LanguageChanged().Remove(token);
 }
 
 }  // namespace

@@ -67,6 +67,47 @@ TEST_F(WindowsTest, VibrationSwitchVibratesWhenTurnedOnAndAtEveryStartWithItOn) 
     EXPECT_EQ(vibrator->VibrateCount(), 2u);
 }
 
+// The language switch names the language in use; a click shows the options in the next one at
+// once and keeps the choice in the profile as one added key; closing the window brings the whole
+// menu back in it.
+TEST_F(WindowsTest, LanguageSwitchSwitchesTheTextsAndKeepsTheChoice) {
+    struct Restore {
+        ~Restore() {
+            Loc::ResetLanguageSources();
+            Loc::Unload();
+        }
+    } restore;
+    StartMenu();
+    OpenOptions();
+    Zelvo::MainUI::Options& options = *UI().options;
+    ASSERT_NE(options.language, nullptr);
+    EXPECT_EQ(options.language->label->text, "English");
+    EXPECT_EQ(options.languageNotice->text, "Language");
+    const std::string before = Stored();
+    ASSERT_EQ(before.find("language"), std::string::npos);
+
+    Click(options.language->button, "language");
+    EXPECT_EQ(Profile().language, "Russian");
+    EXPECT_EQ(Stored(), before.substr(0, before.size() - 1) + ",\"language\":\"Russian\"}") << "one key added";
+    EXPECT_EQ(options.language->label->text, "Русский");
+    EXPECT_EQ(options.lable->text, "Настройки");
+    EXPECT_EQ(options.languageNotice->text, "Язык");
+    EXPECT_EQ(TextOf(options.closeButton->GetComponentInChildren<engine::Text>()), "ОК") << "the layout's captions too";
+
+    Click(options.closeButton, "close");
+    ASSERT_TRUE(RunUntil([this] { return Entry() && Entry()->InitCompleted(); }, 10)) << "the menu came back";
+    WaitForMainScreen();
+    EXPECT_EQ(TextOf(Play().Play()->GetComponentInChildren<engine::Text>()), "Играть");
+    EXPECT_EQ(TextOf(UI().options->languageNotice), "Язык");
+
+    // And back: English again, stored so.
+    OpenOptions();
+    Click(UI().options->language->button, "language");
+    EXPECT_EQ(Profile().language, "English");
+    EXPECT_NE(Stored().find(",\"language\":\"English\"}"), std::string::npos);
+    EXPECT_EQ(UI().options->lable->text, "Options");
+}
+
 TEST_F(WindowsTest, RatingOfferThresholds) {
     const Zelvo::DateTime now = Zelvo::Clock::UtcNow();
     const struct {

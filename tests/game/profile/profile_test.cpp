@@ -305,3 +305,32 @@ TEST_F(ProfileTest, GameLevelAlternatesCities) {
 }
 
 }  // namespace
+
+namespace {
+
+// The options window's language is one key added at the end once picked: the stored keys before
+// it stay as they were, an older profile reads as "follow the system", and a value of the wrong
+// kind only loses the choice, not the profile.
+TEST_F(ProfileTest, TheLanguageKeyIsAddedAtTheEndOnlyOncePicked) {
+    PlayerData pd;
+    const std::string without = PlayerDataToJson(pd);
+    EXPECT_EQ(without.find("language"), std::string::npos) << "not stored before it is picked";
+    pd.language = "Russian";
+    const std::string with = PlayerDataToJson(pd);
+    EXPECT_EQ(with, without.substr(0, without.size() - 1) + ",\"language\":\"Russian\"}");
+    auto back = PlayerDataFromJson(with);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->language, "Russian");
+    EXPECT_EQ(*back, pd);
+
+    for (const char* odd : {"5", "null", "[\"Russian\"]"}) {
+        SCOPED_TRACE(odd);
+        auto read = PlayerDataFromJson("{\"currency\":77,\"language\":" + std::string(odd) + ",\"level\":4}");
+        ASSERT_TRUE(read.has_value()) << "the profile is kept";
+        EXPECT_FALSE(read->language.has_value());
+        EXPECT_EQ(read->currency, 77);
+        EXPECT_EQ(read->level, 4);
+    }
+}
+
+}  // namespace
