@@ -223,7 +223,7 @@ engine::AudioClipPtr MenuMusic() {
         // A bouncy plucked arpeggio on the eighths, an octave up.
         const int pattern[] = {0, 1, 2, 1, 2, 1, 0, 2};
         for (int e = 0; e < 8; ++e)
-            Pluck(m, t0 + e * beat / 2, Midi(tones[pattern[e]] + 24), e % 2 ? 0.08f : 0.12f, 0.14f);
+            Pluck(m, t0 + e * beat / 2, Midi(tones[pattern[e]] + 12), e % 2 ? 0.1f : 0.14f, 0.14f);
         // A light shaker on the off-beats.
         for (int b = 0; b < 4; ++b) Hiss(m, t0 + b * beat + beat / 2, 0.02, 0.06f, 90 + static_cast<uint32_t>(bar * 4 + b), 0.95f);
     }
@@ -245,7 +245,7 @@ engine::AudioClipPtr BattleMusic() {
         for (int b = 0; b < 4; ++b) {
             const double t = t0 + b * beat;
             // Kick on every beat, a snare on two and four.
-            m.Add(Tone{Waveform::Sine, t, 0.06, 150, 45, 0.25f, {0.002f, 0.08f, 0.3f, 0.06f}});
+            m.Add(Tone{Waveform::Sine, t, 0.06, 150, 45, 0.15f, {0.002f, 0.08f, 0.3f, 0.06f}});
             if (b % 2) {
                 Hiss(m, t, 0.06, 0.28f, 100 + static_cast<uint32_t>(bar * 4 + b), 0.8f, 0.001f, 0.08f);
                 m.Add(Tone{Waveform::Triangle, t, 0.04, 240, 180, 0.15f, {0.001f, 0.04f, 0.3f, 0.05f}});
@@ -254,12 +254,12 @@ engine::AudioClipPtr BattleMusic() {
             for (int e = 0; e < 2; ++e) {
                 const double te = t + e * beat / 2;
                 Hiss(m, te, 0.012, e ? 0.08f : 0.05f, 200 + static_cast<uint32_t>(bar * 8 + b * 2 + e), 0.96f);
-                m.Add(Tone{Waveform::Saw, te, beat * 0.35, Midi(c.root - 12 + (e ? 12 : 0)), 0, 0.06f,
+                m.Add(Tone{Waveform::Saw, te, beat * 0.35, Midi(c.root - 12 + (e ? 12 : 0)), 0, 0.04f,
                            {0.003f, 0.08f, 0.5f, 0.05f}});
             }
             // A running arpeggio on the sixteenths.
             for (int s = 0; s < 4; ++s) {
-                const int n = tones[(b * 4 + s) % 4] + 24;
+                const int n = tones[(b * 4 + s) % 4] + 12;
                 m.Add(Tone{Waveform::Square, t + s * beat / 4, 0.03, Midi(n), 0, 0.04f, {0.002f, 0.05f, 0.0f, 0.03f}});
                 m.Add(Tone{Waveform::Triangle, t + s * beat / 4, 0.03, Midi(n), 0, 0.08f, {0.002f, 0.06f, 0.0f, 0.03f}});
             }

@@ -248,11 +248,12 @@ TEST_F(SoundRecordingTest, MenuAndBattleSoundAsThePlayerHearsThem) {
     const double musicFrom = Now() - 1.5, musicTo = Now();
     Press(*main.optionsButton, "options");
     Zelvo::MainUI::Options& options = *menu->mainUI->options;
+    // Each press comes after the last one's sounds (its click, the window it opened) are over.
     ASSERT_TRUE(Until([&] { return options.gameObject().activeInHierarchy(); }, 5));
-    For(0.5);
+    For(0.9);
     Press(*options.closeButton, "close options");
     ASSERT_TRUE(Until([&] { return main.canvasGroup->interactable; }, 10));
-    For(0.5);
+    For(0.9);
 
     // ---- the battle: its countdown, roaming with level-ups, an ad
     Press(*main.playButtons->Play(), "play");
@@ -314,7 +315,7 @@ TEST_F(SoundRecordingTest, MenuAndBattleSoundAsThePlayerHearsThem) {
     for (const Mark& m : presses)
         EXPECT_GT(Onset(rec, above2k, m.at, kClickWithin, true), 10.0) << "a click at the press of '" << m.what << "' (" << m.at << " s)";
     for (const Mark& m : ticks) EXPECT_GT(Onset(rec, above1k, m.at, kClickWithin, false), 12.0) << "a tick at " << m.what << " (" << m.at << " s)";
-    for (const Mark& m : levelUps) EXPECT_GT(Onset(rec, above1k, m.at, 0.15, true), 6.0) << "a pop at " << m.what << " (" << m.at << " s)";
+    for (const Mark& m : levelUps) EXPECT_GT(Onset(rec, above1k, m.at, 0.15, false), 20.0) << "a pop at " << m.what << " (" << m.at << " s)";
 
     const double musicRms = Db(Energy(rec.mono, rec.At(musicFrom), rec.At(musicTo)) / (rec.At(musicTo) - rec.At(musicFrom)));
     EXPECT_GT(musicRms, -40.0) << "music under the menu (RMS dBFS)";
@@ -336,7 +337,7 @@ TEST_F(SoundRecordingTest, MenuAndBattleSoundAsThePlayerHearsThem) {
             << " dBFS; onsets:";
     for (const Mark& m : presses) figures << " " << m.what << " " << Onset(rec, above2k, m.at, kClickWithin, true);
     for (const Mark& m : ticks) figures << " tick " << Onset(rec, above1k, m.at, kClickWithin, false);
-    for (const Mark& m : levelUps) figures << " " << m.what << " " << Onset(rec, above1k, m.at, 0.15, true);
+    for (const Mark& m : levelUps) figures << " " << m.what << " " << Onset(rec, above1k, m.at, 0.15, false);
     std::cout << figures.str() << "\n";
 }
 
