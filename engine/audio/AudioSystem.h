@@ -55,7 +55,7 @@ public:
     static constexpr double kLookAhead = 0.12;      // seconds ahead of each playhead...
     static constexpr double kLookBehind = 0.03;     // ...and behind it (the device's own lag)
     static constexpr double kLimiterRelease = 0.3;  // time constant of the way back up
-    static constexpr float kMusicDuck = 0.5f;       // -6 dB
+    static constexpr float kMusicDuck = 0.4f;       // -8 dB
     static constexpr float kDuckThreshold = 0.05f;  // effects louder than this duck the music
     static constexpr double kDuckAttack = 0.04, kDuckRelease = 0.45;
 

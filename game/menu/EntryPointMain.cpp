@@ -28,6 +28,7 @@
 #include "game/profile/Persistent.h"
 #include "game/services/AdMediation.h"
 #include "game/services/ServicesStartup.h"
+#include "game/sound/SoundBoard.h"
 
 GLOOPOLIS_COMPONENT(EntryPointMain, "EntryPointMain");
 
@@ -73,6 +74,9 @@ engine::Routine EntryPointMain::Init() {
     PlayerData& player = Persistent::PlayerData();
     // The consent given earlier holds for this run too; the first start asks for it.
     engine::Ads::Sdk().SetHasUserConsent(player.hasUserConsent);
+    // The consent screen's buttons click: the interface sounds and the setting from here on.
+    Zelvo::Sound::SoundBoard::Of(engine::Engine::Current());
+    ReturnSoundValueWithSettings();
     if (!player.Triggered(TriggerType::ConsentAsked) && !player.hasUserConsent)
         co_await StartRoutine(InitCustomGDPRScreen());
 

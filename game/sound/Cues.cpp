@@ -31,8 +31,9 @@ void Pluck(Mix& m, double at, float f, float amp, float decay = 0.16f) {
 void Bell(Mix& m, double at, float f, float amp, float ring = 0.35f) {
     const Adsr env{0.002f, ring, 0.0f, 0.1f};
     m.Add(Tone{Waveform::Sine, at, ring, f, 0, amp, env});
-    m.Add(Tone{Waveform::Sine, at, ring * 0.6, f * 2.76f, 0, amp * 0.35f, env});
-    m.Add(Tone{Waveform::Sine, at, ring * 0.4, f * 5.4f, 0, amp * 0.15f, env});
+    // High bells keep their shimmer under 4.5 kHz: a fifth up instead of the bell's 2.76.
+    m.Add(Tone{Waveform::Sine, at, ring * 0.6, f * (f * 2.76f < 4500 ? 2.76f : 1.5f), 0, amp * 0.35f, env});
+    if (f * 5.4f < 4500) m.Add(Tone{Waveform::Sine, at, ring * 0.4, f * 5.4f, 0, amp * 0.12f, env});
 }
 
 void Hiss(Mix& m, double at, double gate, float amp, uint32_t seed, float highpass = 0.9f, float attack = 0.001f,
@@ -61,10 +62,12 @@ engine::AudioClipPtr ClickDisabled() {
 
 engine::AudioClipPtr WindowOpen() {
     Mix m(kRate);
-    // A soft whoosh that swells, then a round pop as the window lands.
-    m.Add(NoiseBurst{0, 0.09, 0.5f, {0.07f, 0.02f, 0.6f, 0.05f}, 51, 0.3f, 0.85f});
-    m.Add(Tone{Waveform::Sine, 0.07, 0.03, 500, 1600, 0.7f, {0.002f, 0.03f, 0.4f, 0.05f}});
-    m.Add(Tone{Waveform::Triangle, 0.08, 0.03, 1900, 2400, 0.25f, {0.002f, 0.02f, 0.3f, 0.04f}});
+    // A soft whoosh that swells, then a round pop as the window lands. It starts a moment late,
+    // so the click of the press that opened the window is heard on its own first.
+    const double lead = 0.06;
+    m.Add(NoiseBurst{lead, 0.09, 0.4f, {0.07f, 0.02f, 0.6f, 0.05f}, 51, 0.4f, 0.93f});
+    m.Add(Tone{Waveform::Sine, lead + 0.07, 0.03, 900, 2200, 0.7f, {0.002f, 0.03f, 0.4f, 0.05f}});
+    m.Add(Tone{Waveform::Triangle, lead + 0.08, 0.03, 1900, 2600, 0.35f, {0.002f, 0.02f, 0.3f, 0.04f}});
     return Done(m, kWindowOpen, 0.75f);
 }
 
@@ -79,9 +82,9 @@ engine::AudioClipPtr Coin() {
 
 engine::AudioClipPtr Purchase() {
     Mix m(kRate);
-    const int notes[] = {72, 76, 79, 84};
+    const int notes[] = {76, 79, 84, 88};
     for (int i = 0; i < 4; ++i) Bell(m, 0.07 * i, Midi(notes[i]), 0.4f, 0.45f);
-    Hiss(m, 0.2, 0.25, 0.12f, 52, 0.95f, 0.05f, 0.2f);
+    Hiss(m, 0.2, 0.25, 0.06f, 52, 0.9f, 0.05f, 0.2f);
     return Done(m, kPurchase, 0.85f);
 }
 
@@ -113,8 +116,9 @@ engine::AudioClipPtr Go() {
 engine::AudioClipPtr Bite() {
     Mix m(kRate);
     // "Nom": a quick upward blip over a wet click.
-    m.Add(Tone{Waveform::Sine, 0, 0.03, 500, 1100, 0.6f, {0.002f, 0.03f, 0.4f, 0.04f}});
-    m.Add(Tone{Waveform::Triangle, 0.005, 0.025, 1400, 2300, 0.3f, {0.002f, 0.02f, 0.3f, 0.03f}});
+    m.Add(Tone{Waveform::Sine, 0, 0.03, 800, 1700, 0.6f, {0.002f, 0.03f, 0.4f, 0.04f}});
+    m.Add(Tone{Waveform::Triangle, 0.005, 0.025, 1500, 2500, 0.4f, {0.002f, 0.02f, 0.3f, 0.03f}});
+    m.Add(Tone{Waveform::Sine, 0, 0.02, 300, 500, 0.2f, {0.002f, 0.02f, 0.3f, 0.03f}});
     Hiss(m, 0, 0.012, 0.3f, 71, 0.85f, 0.0005f, 0.02f);
     return Done(m, kBite, 0.8f);
 }
@@ -122,10 +126,11 @@ engine::AudioClipPtr Bite() {
 engine::AudioClipPtr EatSlime() {
     Mix m(kRate);
     // A big wet gulp: a deep swallow, a squelch and a bright pop at the end.
-    m.Add(Tone{Waveform::Sine, 0, 0.08, 180, 420, 0.7f, {0.005f, 0.06f, 0.6f, 0.06f}});
-    m.Add(NoiseBurst{0.02, 0.1, 0.4f, {0.005f, 0.06f, 0.4f, 0.08f}, 72, 0.5f, 0.8f});
-    m.Add(Tone{Waveform::Sine, 0.14, 0.04, 800, 2200, 0.6f, {0.002f, 0.03f, 0.4f, 0.05f}});
-    m.Add(Tone{Waveform::Triangle, 0.15, 0.03, 2400, 3200, 0.2f, {0.002f, 0.02f, 0.3f, 0.04f}});
+    m.Add(Tone{Waveform::Sine, 0, 0.08, 180, 420, 0.3f, {0.005f, 0.06f, 0.6f, 0.06f}});
+    m.Add(Tone{Waveform::Triangle, 0, 0.08, 600, 1300, 0.3f, {0.005f, 0.06f, 0.6f, 0.06f}});
+    m.Add(NoiseBurst{0.02, 0.1, 0.4f, {0.005f, 0.06f, 0.4f, 0.08f}, 72, 0.3f, 0.9f});
+    m.Add(Tone{Waveform::Sine, 0.14, 0.04, 1100, 2600, 0.7f, {0.002f, 0.03f, 0.4f, 0.05f}});
+    m.Add(Tone{Waveform::Triangle, 0.15, 0.03, 2400, 3200, 0.3f, {0.002f, 0.02f, 0.3f, 0.04f}});
     return Done(m, kEatSlime, 0.85f);
 }
 
@@ -143,11 +148,13 @@ engine::AudioClipPtr EatCar() {
 engine::AudioClipPtr EatBuilding() {
     Mix m(kRate);
     // Rubble: a low thud, then a run of crunches with bright debris.
-    m.Add(Tone{Waveform::Sine, 0, 0.1, 120, 50, 0.7f, {0.003f, 0.1f, 0.4f, 0.15f}});
+    m.Add(Tone{Waveform::Sine, 0, 0.1, 120, 50, 0.3f, {0.003f, 0.1f, 0.4f, 0.15f}});
     for (int i = 0; i < 5; ++i) {
         const double at = 0.03 + 0.06 * i;
-        Hiss(m, at, 0.04, 0.45f - 0.06f * static_cast<float>(i), 74 + static_cast<uint32_t>(i), 0.75f, 0.001f, 0.05f);
-        m.Add(Tone{Waveform::Triangle, at, 0.015, 1500.0f + 380.0f * static_cast<float>(i % 3), 900, 0.18f,
+        Hiss(m, at, 0.04, 0.4f - 0.05f * static_cast<float>(i), 74 + static_cast<uint32_t>(i), 0.85f, 0.001f, 0.05f);
+        m.Add(Tone{Waveform::Triangle, at, 0.02, 1500.0f + 380.0f * static_cast<float>(i % 3), 1000, 0.35f,
+                   {0.001f, 0.03f, 0.2f, 0.04f}});
+        m.Add(Tone{Waveform::Sine, at + 0.01, 0.015, 2700.0f - 250.0f * static_cast<float>(i % 2), 1900, 0.2f,
                    {0.001f, 0.02f, 0.2f, 0.03f}});
     }
     return Done(m, kEatBuilding, 0.85f);
@@ -185,10 +192,10 @@ engine::AudioClipPtr Win() {
 engine::AudioClipPtr Loss() {
     Mix m(kRate);
     // Falling minor notes ending in a droopy slide.
-    const int notes[] = {79, 75, 72};
+    const int notes[] = {91, 87, 84};
     for (int i = 0; i < 3; ++i) Pluck(m, 0.16 * i, Midi(notes[i]), 0.4f, 0.2f);
-    m.Add(Tone{Waveform::Triangle, 0.5, 0.35, Midi(71), Midi(64), 0.35f, {0.01f, 0.2f, 0.7f, 0.25f}});
-    m.Add(Tone{Waveform::Sine, 0.5, 0.35, Midi(83), Midi(76), 0.15f, {0.01f, 0.2f, 0.7f, 0.25f}});
+    m.Add(Tone{Waveform::Triangle, 0.5, 0.35, Midi(83), Midi(76), 0.35f, {0.01f, 0.2f, 0.7f, 0.25f}});
+    m.Add(Tone{Waveform::Sine, 0.5, 0.35, Midi(71), Midi(64), 0.12f, {0.01f, 0.2f, 0.7f, 0.25f}});
     return Done(m, kLoss, 0.85f);
 }
 
@@ -209,20 +216,20 @@ engine::AudioClipPtr MenuMusic() {
         const Chord c = bars[bar];
         const int tones[] = {c.root, c.root + (c.minor ? 3 : 4), c.root + 7};
         // Bass on beats one and three.
-        for (int b : {0, 2}) m.Add(Tone{Waveform::Triangle, t0 + b * beat, beat * 0.8, Midi(c.root - 12), 0, 0.35f,
+        for (int b : {0, 2}) m.Add(Tone{Waveform::Triangle, t0 + b * beat, beat * 0.8, Midi(c.root - 12), 0, 0.12f,
                                          {0.005f, 0.2f, 0.6f, 0.15f}});
         // A soft pad under everything.
-        for (int n : tones) m.Add(Tone{Waveform::Sine, t0, 4 * beat - 0.2, Midi(n), 0, 0.06f, {0.25f, 0.5f, 0.8f, 0.3f}});
+        for (int n : tones) m.Add(Tone{Waveform::Sine, t0, 4 * beat - 0.2, Midi(n + 12), 0, 0.025f, {0.25f, 0.5f, 0.8f, 0.3f}});
         // A bouncy plucked arpeggio on the eighths, an octave up.
         const int pattern[] = {0, 1, 2, 1, 2, 1, 0, 2};
         for (int e = 0; e < 8; ++e)
-            Pluck(m, t0 + e * beat / 2, Midi(tones[pattern[e]] + 12), e % 2 ? 0.11f : 0.16f, 0.14f);
+            Pluck(m, t0 + e * beat / 2, Midi(tones[pattern[e]] + 12), e % 2 ? 0.1f : 0.14f, 0.14f);
         // A light shaker on the off-beats.
         for (int b = 0; b < 4; ++b) Hiss(m, t0 + b * beat + beat / 2, 0.02, 0.06f, 90 + static_cast<uint32_t>(bar * 4 + b), 0.95f);
     }
     // A little melody over the last two bars.
     const int melody[] = {76, 77, 79, 81, 79, 77, 74, 71};
-    for (int i = 0; i < 8; ++i) Pluck(m, 8 * beat + i * beat, Midi(melody[i] + 12), 0.1f, 0.3f);
+    for (int i = 0; i < 8; ++i) Pluck(m, 8 * beat + i * beat, Midi(melody[i] + 12), 0.12f, 0.3f);
     m.FoldToLoop(16 * beat);
     return Done(m, kMenuMusic, 0.8f);
 }
@@ -238,7 +245,7 @@ engine::AudioClipPtr BattleMusic() {
         for (int b = 0; b < 4; ++b) {
             const double t = t0 + b * beat;
             // Kick on every beat, a snare on two and four.
-            m.Add(Tone{Waveform::Sine, t, 0.06, 150, 45, 0.55f, {0.002f, 0.08f, 0.3f, 0.06f}});
+            m.Add(Tone{Waveform::Sine, t, 0.06, 150, 45, 0.15f, {0.002f, 0.08f, 0.3f, 0.06f}});
             if (b % 2) {
                 Hiss(m, t, 0.06, 0.28f, 100 + static_cast<uint32_t>(bar * 4 + b), 0.8f, 0.001f, 0.08f);
                 m.Add(Tone{Waveform::Triangle, t, 0.04, 240, 180, 0.15f, {0.001f, 0.04f, 0.3f, 0.05f}});
@@ -247,14 +254,14 @@ engine::AudioClipPtr BattleMusic() {
             for (int e = 0; e < 2; ++e) {
                 const double te = t + e * beat / 2;
                 Hiss(m, te, 0.012, e ? 0.08f : 0.05f, 200 + static_cast<uint32_t>(bar * 8 + b * 2 + e), 0.96f);
-                m.Add(Tone{Waveform::Saw, te, beat * 0.35, Midi(c.root - 24 + (e ? 12 : 0)), 0, 0.12f,
+                m.Add(Tone{Waveform::Saw, te, beat * 0.35, Midi(c.root - 12 + (e ? 12 : 0)), 0, 0.04f,
                            {0.003f, 0.08f, 0.5f, 0.05f}});
             }
             // A running arpeggio on the sixteenths.
             for (int s = 0; s < 4; ++s) {
                 const int n = tones[(b * 4 + s) % 4] + 12;
-                m.Add(Tone{Waveform::Square, t + s * beat / 4, 0.03, Midi(n), 0, 0.035f, {0.002f, 0.05f, 0.0f, 0.03f}});
-                m.Add(Tone{Waveform::Triangle, t + s * beat / 4, 0.03, Midi(n), 0, 0.06f, {0.002f, 0.06f, 0.0f, 0.03f}});
+                m.Add(Tone{Waveform::Square, t + s * beat / 4, 0.03, Midi(n), 0, 0.04f, {0.002f, 0.05f, 0.0f, 0.03f}});
+                m.Add(Tone{Waveform::Triangle, t + s * beat / 4, 0.03, Midi(n), 0, 0.08f, {0.002f, 0.06f, 0.0f, 0.03f}});
             }
         }
     }

@@ -63,7 +63,7 @@ public:
 
     void OnSceneLoaded() override;
 
-    static constexpr float kMusicLevel = 0.45f;
+    static constexpr float kMusicLevel = 0.32f;
 
 private:
     SoundBoardHost* Host();

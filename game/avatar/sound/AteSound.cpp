@@ -76,7 +76,7 @@ void AteSound::OnFoodEaten(FoodType type) {
 
 void AteSound::OnLevelUp() {
     if (!on) return;
-    speaker->PlayOneShot(engine::AudioClips::Find(kLevelUpClip), 0.9f, LevelPitch(slime->Level));
+    speaker->PlayOneShot(engine::AudioClips::Find(kLevelUpClip), 1.0f, LevelPitch(slime->Level));
 }
 
 void AteSound::UpdateVolume() {

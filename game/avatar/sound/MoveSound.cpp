@@ -61,7 +61,7 @@ void MoveSound::UpdateVolume() {
     const float size = slime->Size ? slime->Size->Value : 1.0f;
     // Lower for bigger slimes, and every other hop a little higher, so steps do not drone.
     const float pitch = engine::Mathf::Clamp(1.15f - 0.03f * size, 0.7f, 1.15f) * (hops % 2 ? 1.0f : 1.06f);
-    audioSource->PlayOneShot(sound, 0.9f, pitch);
+    audioSource->PlayOneShot(sound, kHopLevel, pitch);
 }
 
 void MoveSound::UpdateSourceDistance(float) {

@@ -23,26 +23,20 @@ void PadTo(Mix& m, double length) {
     if (m.Length() < length) m.Add(silence, length - silence.Length(), 0.0f);
 }
 
-// One wet squelch: a dropping low tone under dark noise.
-void Squelch(Mix& m, double at, float pitch, uint32_t seed) {
-    m.Add(Tone{Waveform::Sine, at, 0.05, pitch, pitch * 0.4f, 0.7f, {0.004f, 0.04f, 0.5f, 0.08f}});
-    m.Add(Tone{Waveform::Triangle, at + 0.01, 0.03, pitch * 2.1f, pitch * 1.2f, 0.25f, {0.003f, 0.02f, 0.4f, 0.05f}});
-    m.Add(NoiseBurst{at, 0.04, 0.5f, {0.002f, 0.03f, 0.3f, 0.06f}, seed, 0.88f});
-}
-
 // One gulp: a quick rise then a drop, like a swallow.
 void Gulp(Mix& m, double at, float pitch) {
-    m.Add(Tone{Waveform::Sine, at, 0.05, pitch, pitch * 2.2f, 0.8f, {0.005f, 0.03f, 0.7f, 0.03f}});
-    m.Add(Tone{Waveform::Sine, at + 0.08, 0.06, pitch * 1.4f, pitch * 0.55f, 0.6f, {0.005f, 0.04f, 0.6f, 0.06f}});
+    m.Add(Tone{Waveform::Sine, at, 0.05, pitch, pitch * 2.2f, 0.35f, {0.005f, 0.03f, 0.7f, 0.03f}});
+    m.Add(Tone{Waveform::Sine, at + 0.08, 0.06, pitch * 1.4f, pitch * 0.55f, 0.25f, {0.005f, 0.04f, 0.6f, 0.06f}});
 }
 
 engine::AudioClipPtr MoveLoop() {
     // One hop's landing: a short wet squelch with a bright "plip" on top, so it reads on a phone.
     Mix m(kRate);
-    Squelch(m, 0.0, 240, 11);
-    m.Add(NoiseBurst{0.0, 0.025, 0.35f, {0.001f, 0.02f, 0.3f, 0.04f}, 13, 0.3f, 0.85f});
-    m.Add(Tone{Waveform::Sine, 0.01, 0.02, 1500, 800, 0.35f, {0.002f, 0.02f, 0.3f, 0.04f}});
-    m.Add(Tone{Waveform::Triangle, 0.015, 0.015, 2600, 1700, 0.12f, {0.001f, 0.015f, 0.2f, 0.03f}});
+    m.Add(Tone{Waveform::Sine, 0, 0.05, 240, 100, 0.35f, {0.004f, 0.04f, 0.5f, 0.08f}});
+    m.Add(NoiseBurst{0, 0.04, 0.3f, {0.002f, 0.03f, 0.3f, 0.06f}, 11, 0.6f, 0.0f});
+    m.Add(NoiseBurst{0.0, 0.025, 0.4f, {0.001f, 0.02f, 0.3f, 0.04f}, 13, 0.3f, 0.9f});
+    m.Add(Tone{Waveform::Sine, 0.01, 0.02, 1600, 900, 0.5f, {0.002f, 0.02f, 0.3f, 0.04f}});
+    m.Add(Tone{Waveform::Triangle, 0.015, 0.015, 2600, 1700, 0.2f, {0.001f, 0.015f, 0.2f, 0.03f}});
     return m.Normalize(0.8f).ToClip(kMoveClip);
 }
 
@@ -50,9 +44,9 @@ engine::AudioClipPtr GulpLoop() {
     Mix m(kRate);
     Gulp(m, 0.01, 170);
     m.Add(NoiseBurst{0.02, 0.02, 0.25f, {0.001f, 0.01f, 0.2f, 0.03f}, 21, 0.3f, 0.8f});
-    m.Add(Tone{Waveform::Sine, 0.05, 0.02, 1200, 1900, 0.25f, {0.002f, 0.02f, 0.3f, 0.03f}});
+    m.Add(Tone{Waveform::Sine, 0.05, 0.03, 1200, 1900, 0.4f, {0.002f, 0.02f, 0.3f, 0.03f}});
     Gulp(m, 0.26, 150);
-    m.Add(Tone{Waveform::Sine, 0.3, 0.02, 1100, 1700, 0.22f, {0.002f, 0.02f, 0.3f, 0.03f}});
+    m.Add(Tone{Waveform::Sine, 0.3, 0.03, 1100, 1700, 0.35f, {0.002f, 0.02f, 0.3f, 0.03f}});
     PadTo(m, 0.5);
     // A bed under the bites: quieter than they are.
     return m.Normalize(0.55f).ToClip(kGulpClip);
@@ -80,8 +74,11 @@ engine::AudioClipPtr Splat(int which) {
             break;
     }
     // A bright splash over every splat, where a phone's speaker carries it.
-    m.Add(NoiseBurst{0.005, 0.05, 0.45f, {0.001f, 0.04f, 0.3f, 0.12f}, 35 + static_cast<uint32_t>(which), 0.2f, 0.85f});
-    m.Add(Tone{Waveform::Sine, 0.01, 0.03, 1800.0f - 200.0f * static_cast<float>(which), 900, 0.3f,
+    const float splash = which == 2 ? 1.0f : 1.8f;
+    m.Add(NoiseBurst{0.005, 0.06, 0.8f * splash, {0.001f, 0.05f, 0.3f, 0.12f}, 35 + static_cast<uint32_t>(which), 0.3f, 0.9f});
+    m.Add(Tone{Waveform::Sine, 0.01, 0.04, 2000.0f - 250.0f * static_cast<float>(which), 1100, 0.6f * splash,
+               {0.002f, 0.04f, 0.3f, 0.08f}});
+    m.Add(Tone{Waveform::Triangle, 0.03, 0.03, 2600.0f - 300.0f * static_cast<float>(which), 1500, 0.3f,
                {0.002f, 0.03f, 0.3f, 0.06f}});
     return m.Normalize(0.85f).ToClip(kSplatClips[which]);
 }
