@@ -93,7 +93,7 @@ struct FieldIO<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, b
         if (!j.is_number()) c.Fail(std::string("expected a whole number, found ") + JsonTypeName(j));
         if (j.is_number_unsigned()) {
             if (j.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<I>::max()))
-                c.Fail("the number " + std::to_string(j.get<uint64_t>()) + " is too large here");
+                c.Fail("the number " + std::to_string(j.get<uint64_t>()) + " does not fit here");
             v = static_cast<I>(j.get<uint64_t>());
             return;
         }

@@ -49,7 +49,7 @@ std::vector<std::string> MissingGameFiles(const std::filesystem::path& root) {
     for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
         if (it->path().extension() == ".json")
-            names.push_back(std::filesystem::relative(it->path(), root).replace_extension().generic_string());
+            names.push_back(it->path().lexically_relative(root).replace_extension().generic_string());
     // A check registered for a file name names files the game reads: at least one must be there.
     for (const auto& [prefix, check] : Validators()) {
         if (prefix.empty() || prefix.back() == '/') continue;
