@@ -378,3 +378,46 @@ TEST(AppDemo, HeadlessDemoRunsTheLoopRoutinesAndEvents) {
     EXPECT_NE(r.err.find("'Right' heard 9 beats"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("spawner made 5 balls, 2 still alive"), std::string::npos) << r.err;
 }
+
+// One set of checks: each fault makes the validator and a battle of the game stop with the same
+// line (exit 2), whichever of them reads the file.
+TEST(AppDataErrors, TheGameAndTheValidatorRefuseTheSameData) {
+    struct Case {
+        const char* file;     // data-relative
+        const char* pointer;  // JSON pointer of the value to replace
+        const char* value;    // JSON text
+        const char* line;     // what the one line says after "FILE: "
+    };
+    const Case cases[] = {
+        {"scenes/NewYork.json", "/settings/navigation/cellSize", "0", "/settings/navigation/cellSize: must be between"},
+        {"scenes/NewYork.json", "/settings/navigation/tileSize", "0", "/settings/navigation/tileSize: must be between"},
+        {"scenes/NewYork.json", "/objects/1/components/0/sideChunks", "1000000",
+         "/objects/1/components/0/sideChunks: sideChunks must be from 1 to 1024"},
+        {"scenes/NewYork.json", "/objects/1/components/1/EnemyCount", "-1",
+         "/objects/1/components/1/EnemyCount: EnemyCount must be from 0 to"},
+        {"scenes/NewYork.json", "/objects/1/components/1/EnemyCount", "1e12", "/objects/1/components/1/EnemyCount: "},
+        {"materials/city/lane_white.json", "/color", "\"#ffzzff\"", "/color: "},
+        {"layers.json", "/collisions/ignore/0/0", "\"Slimy\"", "/collisions/ignore/0/0: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.pointer + " = " + c.value);
+        TempDir dir;
+        const std::filesystem::path data = dir.path() / "data";
+        std::filesystem::copy(Resources::Root(), data, std::filesystem::copy_options::recursive);
+        const std::filesystem::path file = data / c.file;
+        Json doc = Json::parse(std::ifstream(file));
+        doc[Json::json_pointer(c.pointer)] = Json::parse(c.value);
+        std::ofstream(file) << doc.dump(1);
+        const std::string expected = file.lexically_normal().string() + ": " + c.line;
+
+        auto validate = testsupport::RunProgram("gloopolis-validate", {"--data", data.string()});
+        EXPECT_EQ(validate.status, 2);
+        EXPECT_EQ(validate.out.rfind(expected, 0), 0u) << validate.out;
+        auto game = testsupport::RunProgram(
+            "gloopolis", {"--headless", "--quiet", "--data", data.string(), "--data-dir", (dir.path() / "p").string(),
+                          "--seed", "1", "--mode", "classic", "--scene", "NewYork", "--summary", "-"});
+        EXPECT_EQ(game.status, 2) << game.err;
+        EXPECT_NE(game.err.find(expected), std::string::npos) << game.err;
+        EXPECT_EQ(std::count(game.err.begin(), game.err.end(), '\n'), 1) << game.err;
+    }
+}
