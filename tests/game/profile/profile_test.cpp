@@ -76,6 +76,7 @@ TEST_F(ProfileTest, UnreadableStoreGivesFreshProfileAndKeepsTheTextAside) {
         "{\"triggers\":\"***\"}",
         "{\"adsAvatars\":[null]}",
         "{\"level\":4294967296}",
+        "{\"avatarReceived\":[" + std::string(1 << 20, ' ') + "1]}",  // past the size a profile may have
         truncated,
         "[1,2]",
         "null",
