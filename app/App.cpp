@@ -79,8 +79,8 @@ std::string FinalSaveProblem() {
     if (!Persistent::LastSaveFailed()) return {};
     Persistent::Save();  // one more try: space may have come back
     if (!Persistent::LastSaveFailed()) return {};
-    return "gloopolis: the profile's last save failed, so this run's progress is not kept (" +
-           Persistent::SaveProblem() + ")";
+    // The problem itself was told when it happened.
+    return "gloopolis: the profile's last save failed, so this run's progress is not kept";
 }
 
 void App::Setup() {

@@ -90,9 +90,9 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, AppOptions& o
     cli.add_option("--data", o.dataRoot, "folder of the game's data files (default: the installed data)")
         ->check(CLI::ExistingDirectory);
     std::string seedText, dtText, memoryText, stopText, frameCapText, framesText, widthText, heightText;
-    cli.add_option("--seed", seedText, "seed for all game randomness (default: from the clock)");
+    cli.add_option("--seed", seedText, "seed for all game randomness (default: from the clock)")->type_name("N");
     cli.add_option("--scene", o.scene, "scene to start in: a build-list name or a scene file path");
-    cli.add_option("--dt", dtText, "headless frame time in seconds, 0.0001 to 1 (default 1/60)");
+    cli.add_option("--dt", dtText, "headless frame time in seconds, 0.0001 to 1 (default 1/60)")->type_name("SECONDS");
     cli.add_option("--until", o.until, "when a headless run stops: frames:N, seconds:S, battles:N (the menu loop) or battle-end");
     cli.add_option("--mode", o.mode, "play one headless battle of this mode: classic, eatall or deathmatch")
         ->check(CLI::IsMember({"classic", "eatall", "deathmatch"}));
@@ -100,7 +100,7 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, AppOptions& o
         ->check(CLI::IsMember({"accept", "refuse"}));
     cli.add_option("--summary", o.summary, "write the battle's JSON summary to FILE (- for standard output)");
     cli.add_flag("--quiet", o.quiet, "print only the result");
-    cli.add_option("--memory-mb", memoryText, "act as if the device had this much memory (MB)");
+    cli.add_option("--memory-mb", memoryText, "act as if the device had this much memory (MB)")->type_name("MB");
     auto* offline = cli.add_flag("--offline", o.offline, "act as if there were no internet connection");
     auto* online = cli.add_flag("--online", o.online, "act as if there were an internet connection");
     offline->excludes(online);
@@ -110,7 +110,7 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, AppOptions& o
     cli.add_option("--record", o.record, "a headless battle also writes its replay (seed, options, input) to FILE");
     cli.add_option("--replay", o.replay, "play the replay FILE back headless and check its summary")
         ->check(CLI::ExistingFile);
-    cli.add_option("--stop-after", stopText, "a headless battle stops after this many simulated seconds");
+    cli.add_option("--stop-after", stopText, "a headless battle stops after this many simulated seconds")->type_name("SECONDS");
     cli.add_flag("--stats", o.stats,
                  "headless: run the battle city's traffic with nothing eating, print food and traffic figures");
     cli.add_flag("--cheats", o.cheats,
@@ -122,11 +122,11 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, AppOptions& o
     win->add_flag("--gles", o.gles, "use an OpenGL ES 3.0 context");
     win->add_flag("--fullscreen", o.fullscreen, "start in full screen (F11 toggles)");
     win->add_flag("--no-vsync", o.noVsync, "do not wait for the display's refresh");
-    win->add_option("--frame-cap", frameCapText, "at most this many frames per second (0: no cap)");
+    win->add_option("--frame-cap", frameCapText, "at most this many frames per second (0: no cap)")->type_name("N");
     win->add_option("--screenshot", o.screenshot, "write a PNG of the last frame to FILE, then exit");
-    win->add_option("--frames", framesText, "run this many frames, then exit");
-    win->add_option("--width", widthText, "window width, 64 to 16384");
-    win->add_option("--height", heightText, "window height, 64 to 16384");
+    win->add_option("--frames", framesText, "run this many frames, then exit")->type_name("N");
+    win->add_option("--width", widthText, "window width, 64 to 16384")->type_name("W");
+    win->add_option("--height", heightText, "window height, 64 to 16384")->type_name("H");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {

@@ -8,7 +8,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git
   libbullet-dev librecast-dev
   libsdl2-dev libepoxy-dev libopenal-dev libfreetype-dev fonts-dejavu-core
-  libsqlite3-dev nlohmann-json3-dev libcli11-dev libstb-dev
+  libsqlite3-dev sqlite3 nlohmann-json3-dev libcli11-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth libgl1-mesa-dri

@@ -32,7 +32,9 @@ std::string TypeDisplayName(const std::type_info& t) {
 float ReadFloatAt(const Json& arr, size_t i, const ReadContext& c) {
     const Json& v = arr[i];
     if (!v.is_number()) c.At(i).Fail(std::string("expected a number, found ") + JsonTypeName(v));
-    return v.get<float>();
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || std::abs(d) > 1e9) c.At(i).Fail("expected a finite number within 1e9");
+    return static_cast<float>(d);
 }
 
 namespace {
@@ -64,6 +66,8 @@ void FieldIO<Quaternion>::Read(const Json& j, Quaternion& v, const ReadContext& 
         v = Quaternion::Euler(ReadFloatAt(j, 0, c), ReadFloatAt(j, 1, c), ReadFloatAt(j, 2, c));
     } else {
         v = Quaternion(ReadFloatAt(j, 0, c), ReadFloatAt(j, 1, c), ReadFloatAt(j, 2, c), ReadFloatAt(j, 3, c));
+        const double lengthSquared = double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z + double(v.w) * v.w;
+        if (!(lengthSquared > 1e-12)) c.Fail("a quaternion of length 0 is no rotation");
         v.Normalize();
     }
 }

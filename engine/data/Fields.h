@@ -12,6 +12,9 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -84,14 +87,28 @@ struct FieldIO<bool> {
 template <class I>
 struct FieldIO<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool>>> {
     static void Read(const Json& j, I& v, const ReadContext& c) {
-        if (!j.is_number_integer()) {
-            if (j.is_number_float() && j.get<double>() == static_cast<double>(static_cast<long long>(j.get<double>()))) {
-                v = static_cast<I>(j.get<double>());
-                return;
-            }
-            c.Fail(std::string("expected a whole number, found ") + JsonTypeName(j));
+        // Whole numbers that fit the field: 1e12 in an int is an error, not a wrapped value.
+        constexpr double lo = static_cast<double>(std::numeric_limits<I>::lowest());
+        constexpr double hi = static_cast<double>(std::numeric_limits<I>::max());
+        if (!j.is_number()) c.Fail(std::string("expected a whole number, found ") + JsonTypeName(j));
+        if (j.is_number_unsigned()) {
+            if (j.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<I>::max()))
+                c.Fail("the number " + std::to_string(j.get<uint64_t>()) + " does not fit here");
+            v = static_cast<I>(j.get<uint64_t>());
+            return;
         }
-        v = j.get<I>();
+        if (j.is_number_integer()) {
+            const int64_t n = j.get<int64_t>();
+            if (static_cast<double>(n) < lo || static_cast<double>(n) > hi ||
+                (std::is_unsigned_v<I> && n < 0))
+                c.Fail("the number " + std::to_string(n) + " does not fit here");
+            v = static_cast<I>(n);
+            return;
+        }
+        const double d = j.get<double>();
+        if (!(d >= lo && d <= hi) || std::floor(d) != d)
+            c.Fail(std::string("expected a whole number that fits here, found ") + JsonTypeName(j));
+        v = static_cast<I>(d);
     }
 };
 
@@ -99,7 +116,10 @@ template <class F>
 struct FieldIO<F, std::enable_if_t<std::is_floating_point_v<F>>> {
     static void Read(const Json& j, F& v, const ReadContext& c) {
         if (!j.is_number()) c.Fail(std::string("expected a number, found ") + JsonTypeName(j));
-        v = j.get<F>();
+        const double d = j.get<double>();
+        if (!std::isfinite(d) || std::abs(d) > static_cast<double>(std::numeric_limits<F>::max()))
+            c.Fail("expected a finite number, found one out of range");
+        v = static_cast<F>(d);
     }
 };
 

@@ -93,14 +93,17 @@ void ReadTransform(const Json& node, GameObject& o, const ReadContext& ctx) {
         t.SetLocalRotation(q);
     }
     if (auto it = node.find("scale"); it != node.end()) {
+        Vector3 s;
         if (it->is_number()) {
-            float s = it->get<float>();
-            t.SetLocalScale(Vector3(s, s, s));
+            float uniform = 0;
+            FieldIO<float>::Read(*it, uniform, ctx.At("scale"));
+            s = Vector3(uniform, uniform, uniform);
         } else {
-            Vector3 s;
             FieldIO<Vector3>::Read(*it, s, ctx.At("scale"));
-            t.SetLocalScale(s);
         }
+        // A zero scale flattens the object to nothing and leaves its matrix without an inverse.
+        if (s.x == 0 || s.y == 0 || s.z == 0) ctx.At("scale").Fail("a scale of 0 makes the object vanish");
+        t.SetLocalScale(s);
     }
 }
 

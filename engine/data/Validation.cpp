@@ -42,6 +42,27 @@ void CheckDataFile(const std::filesystem::path& file, const Json& document) {
     running.erase(std::find(running.begin(), running.end(), name));
 }
 
+std::vector<std::string> MissingGameFiles(const std::filesystem::path& root) {
+    std::vector<std::string> errors;
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+        if (it->path().extension() == ".json")
+            names.push_back(it->path().lexically_relative(root).replace_extension().generic_string());
+    // A check registered for a file name names files the game reads: at least one must be there.
+    for (const auto& [prefix, check] : Validators()) {
+        if (prefix.empty() || prefix.back() == '/') continue;
+        const bool present =
+            std::any_of(names.begin(), names.end(), [&](const std::string& n) { return n.rfind(prefix, 0) == 0; });
+        if (!present)
+            errors.push_back((root / (prefix + ".json")).lexically_normal().string() + ": /: missing: the game needs this file");
+    }
+    if (!std::filesystem::exists(root / "layers.json", ec))
+        errors.push_back((root / "layers.json").lexically_normal().string() + ": /: missing: the game needs this file");
+    return errors;
+}
+
 void LoadProjectSettings(const std::filesystem::path& root) {
     std::string file;
     auto doc = DataLoader::LoadDocument((root / "layers.json").string(), &file);

@@ -24,6 +24,9 @@ void CheckDataFile(const std::filesystem::path& file, const Json& document);
 // Loads the project-wide settings under `root` (layers). Throws DataError.
 void LoadProjectSettings(const std::filesystem::path& root);
 
+// The files the game cannot run without that are missing from `root` (one error line each).
+std::vector<std::string> MissingGameFiles(const std::filesystem::path& root);
+
 // Validates the whole tree; returns the error lines (empty when all is well).
 std::vector<std::string> ValidateDataTree(const std::filesystem::path& root);
 

@@ -25,6 +25,11 @@
 
 GLOOPOLIS_COMPONENT(SlimeKeeper, "SlimeKeeper");
 
+namespace {
+// Bots a battle may hold: places, boards and name labels are sized for a handful.
+constexpr int kMaxEnemies = 63;
+}  // namespace
+
 void SlimeKeeper::Describe(engine::FieldSet<SlimeKeeper>& f) {
     f.Field("slimeSpeed", &SlimeKeeper::slimeSpeed);
     f.Field("slimeProgress", &SlimeKeeper::slimeProgress);
@@ -32,7 +37,13 @@ void SlimeKeeper::Describe(engine::FieldSet<SlimeKeeper>& f) {
     f.Field("slimeCollection", &SlimeKeeper::slimeCollection);
     f.Field("field", &SlimeKeeper::field);
     f.Field("spawnPoint", &SlimeKeeper::spawnPoint);
-    f.Field("EnemyCount", &SlimeKeeper::EnemyCount);
+    f.Custom("EnemyCount", [](SlimeKeeper& self, const engine::Json& j, const engine::ReadContext& c) {
+        int v = 0;
+        engine::FieldIO<int>::Read(j, v, c);
+        if (v < 0 || v > kMaxEnemies)
+            c.Fail("EnemyCount must be from 0 to " + std::to_string(kMaxEnemies) + ", found " + std::to_string(v));
+        self.EnemyCount = v;
+    });
 }
 
 void SlimeKeeper::Broken(const std::string& what) const {

@@ -19,7 +19,8 @@ void Field::Describe(engine::FieldSet<Field>& f) {
     f.Custom("sideChunks", [](Field& self, const engine::Json& j, const engine::ReadContext& c) {
         int v = 0;
         engine::FieldIO<int>::Read(j, v, c);
-        if (v < 1) c.Fail("sideChunks must be at least 1, found " + std::to_string(v));
+        // The chunks are one array of sideChunks² entries: a bound, not an allocation failure.
+        if (v < 1 || v > 1024) c.Fail("sideChunks must be from 1 to 1024, found " + std::to_string(v));
         self.sideChunks = v;
     });
 }

@@ -55,7 +55,13 @@ void Persistent::Tell(const std::string& line) {
 PlayerData Persistent::Load() {
     const std::string text = engine::Prefs::GetString(key);
     std::string reason;
-    if (auto loaded = PlayerDataFromJson(text, &reason)) return std::move(*loaded);
+    // A profile is a few kilobytes; a stored text of megabytes is damage, not a profile to expand.
+    constexpr size_t kMaxProfileBytes = size_t{1} << 20;
+    if (text.size() > kMaxProfileBytes) {
+        reason = "larger than 1 MB";
+    } else if (auto loaded = PlayerDataFromJson(text, &reason)) {
+        return std::move(*loaded);
+    }
     // The next save replaces the main key, so the text is copied aside first; until that
     // works, no save touches the main key.
     unreadableText = text;

@@ -195,6 +195,22 @@ TEST_F(ReplayTest, BadFilesAndOccupiedDataFoldersAreRefused) {
              j["input"] = nlohmann::json::parse(R"([[10, "key", "Banana", true]])");
              return j.dump();
          }(), "/input/0"},
+        // The command line's ranges hold for recorded options: a frame of 1e-9 s never ends a run.
+        {"tiny dt", [&] {
+             auto j = nlohmann::json::parse(text);
+             j["options"]["dt"] = 1e-9;
+             return j.dump();
+         }(), "/options: --dt takes a number of seconds from 0.0001 to 1"},
+        {"endless limit", [&] {
+             auto j = nlohmann::json::parse(text);
+             j["options"]["maxSeconds"] = 1e300;
+             return j.dump();
+         }(), "/options: a battle's time limit"},
+        {"far pointer", [&] {
+             auto j = nlohmann::json::parse(text);
+             j["input"] = nlohmann::json::parse(R"([[10, "down", 1e300, 2]])");
+             return j.dump();
+         }(), "/input/0: a pointer position is within 1e6 pixels"},
     };
     for (const Case& c : cases) {
         const auto file = dir.Write(std::string(c.name) + ".json", c.text);
@@ -233,6 +249,22 @@ TEST_F(ReplayTest, TheCommandLineRecordsAndReplaysAcrossProcesses) {
     auto a = nlohmann::json::parse(ReadText(first)), b = nlohmann::json::parse(ReadText(second));
     EXPECT_EQ(a["stateHash"], b["stateHash"]);
     EXPECT_EQ(b["stopped"], true);
+    // The recording is written through a new file of its own: a link planted where a temporary
+    // file could be is never followed, and only a regular file is replaced.
+    const auto victim = dir.Write("victim.txt", "keep me");
+    std::filesystem::create_symlink(victim, rec + ".part");
+    auto again = testsupport::RunProgram(
+        "gloopolis", {"--headless", "--data-dir", (dir.path() / "cli2").string(), "--seed", "31", "--mode", "eatall",
+                      "--scene", "NewYork", "--autopilot", "--stop-after", "1", "--summary", first, "--record", rec,
+                      "--quiet"});
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(ReadText(victim.string()), "keep me");
+    EXPECT_TRUE(std::filesystem::is_symlink(rec + ".part"));
+    EXPECT_NE(ReadText(rec).find("gloopolisReplay"), std::string::npos);
+    size_t leftovers = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        leftovers += entry.path().filename().string().find(".part-") != std::string::npos;
+    EXPECT_EQ(leftovers, 0u) << "no temporary file is left behind";
     // Replays take no battle options of their own.
     EXPECT_EQ(testsupport::RunProgram("gloopolis", {"--replay", rec, "--mode", "classic"}).status, 2);
 }

@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <fstream>
 
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/Resources.h"
@@ -181,6 +185,8 @@ class MalformedScene : public LoaderTest, public ::testing::WithParamInterface<B
 
 TEST_P(MalformedScene, GivesOneLineNamingFilePathAndProblem) {
     const BadCase& bad = GetParam();
+    std::filesystem::create_directories(dir.path() / "templates");
+    std::filesystem::create_symlink("/dev/zero", dir.path() / "templates" / "zero.json");
     auto file = dir.Write("scenes/Bad.json", bad.json);
     try {
         engine.LoadSceneNow("Bad");
@@ -220,7 +226,30 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"UnknownObjectKey", R"({"objects": [ { "name": "A", "colour": 1 } ]})", "/objects/0/colour",
                 "unknown key"},
         BadCase{"MissingTemplate", R"({"objects": [ { "template": "templates/none" } ]})", "/objects/0/template",
-                "cannot open"}),
+                "cannot open"},
+        // Numbers that do not fit what they set, and transforms that are no transforms.
+        BadCase{"HugePosition", R"({"objects": [ { "name": "A", "position": [1e308, 0, 0] } ]})", "/objects/0/position/0",
+                "finite"},
+        BadCase{"ZeroScale", R"({"objects": [ { "name": "A", "scale": [1, 0, 1] } ]})", "/objects/0/scale",
+                "a scale of 0"},
+        BadCase{"ZeroQuaternion", R"({"objects": [ { "name": "A", "rotation": [0, 0, 0, 0] } ]})", "/objects/0/rotation",
+                "length 0"},
+        BadCase{"IntTooLarge",
+                R"({"objects": [ { "name": "A", "components": [ {"type": "LoaderThing", "count": 1e12} ] } ]})",
+                "/objects/0/components/0/count", "fits"},
+        BadCase{"IntegerTooLarge",
+                R"({"objects": [ { "name": "A", "components": [ {"type": "LoaderThing", "count": 1000000000000} ] } ]})",
+                "/objects/0/components/0/count", "does not fit"},
+        BadCase{"FloatOutOfRange",
+                R"({"objects": [ { "name": "A", "components": [ {"type": "LoaderThing", "speed": 1e300} ] } ]})",
+                "/objects/0/components/0/speed", "finite"},
+        // References stay inside the data folder; nothing outside is opened (or quoted).
+        BadCase{"TemplateUpAndOut", R"({"objects": [ { "template": "../../etc/passwd" } ]})", "/objects/0/template",
+                "'..' leaves the data folder"},
+        BadCase{"TemplateAbsolute", R"({"objects": [ { "template": "/etc/passwd" } ]})", "/objects/0/template",
+                "outside the data folder"},
+        BadCase{"TemplateDevice", R"({"objects": [ { "template": "templates/zero" } ]})", "/objects/0/template",
+                "not a regular file"}),
     [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
 
 TEST(AppDataErrors, MalformedSceneExitsWithStatusTwoAndOneLine) {
@@ -232,14 +261,110 @@ TEST(AppDataErrors, MalformedSceneExitsWithStatusTwoAndOneLine) {
     EXPECT_EQ(r.err, file.lexically_normal().string() + ": /objects/0/components/0/type: unknown component type 'Nope'\n");
 }
 
-TEST(AppDataErrors, BadArgumentsExitWithStatusTwo) {
-    for (std::vector<std::string> args : {std::vector<std::string>{"--until", "frames:x"},
-                                          std::vector<std::string>{"--until", "minutes:3"},
-                                          std::vector<std::string>{"--no-such-flag"}}) {
-        auto r = testsupport::RunProgram("gloopolis", args);
-        EXPECT_EQ(r.status, 2) << args[0];
-        EXPECT_FALSE(r.err.empty());
+TEST_F(LoaderTest, TemplateCyclesAreOneLineNamingTheFiles) {
+    const std::string self = dir.Write("templates/self.json", R"({"template": "templates/self"})").lexically_normal().string();
+    const std::string a = dir.Write("templates/a.json", R"({"name": "A", "children": [ {"template": "templates/b"} ]})")
+                              .lexically_normal().string();
+    const std::string b = dir.Write("templates/b.json", R"({"template": "templates/a"})").lexically_normal().string();
+    const std::pair<const char*, std::string> cases[] = {
+        {"templates/self", self + ": /template: template cycle: " + self + " -> " + self},
+        {"templates/a", b + ": /template: template cycle: " + a + " -> " + b + " -> " + a},
+    };
+    for (const auto& [resource, line] : cases) {
+        try {
+            Template(resource).Instantiate();
+            ADD_FAILURE() << resource << ": expected a DataError";
+        } catch (const DataError& e) {
+            EXPECT_EQ(std::string(e.what()), line);
+        }
+        EXPECT_EQ(engine.LiveObjectCount(), 0u) << resource;
     }
+}
+
+TEST_F(LoaderTest, DataFilesAreRegularFilesUnderTheSizeLimit) {
+    const auto fifo = dir.path() / "templates" / "fifo.json";
+    std::filesystem::create_directories(fifo.parent_path());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    {
+        std::ofstream big(dir.path() / "templates" / "big.json");
+        big << "[" << std::string(DataLoader::kMaxFileBytes, ' ') << "]";
+    }
+    std::filesystem::create_symlink("loop.json", dir.path() / "templates" / "loop.json");
+    const std::pair<const char*, const char*> cases[] = {
+        {"templates/fifo", "not a regular file"}, {"templates/big", "larger than the 16 MB"},
+        {"templates/loop", "cannot open the file"}};
+    for (const auto& [resource, fragment] : cases) {
+        try {
+            DataLoader::LoadDocument(resource);
+            ADD_FAILURE() << resource;
+        } catch (const DataError& e) {
+            EXPECT_NE(std::string(e.what()).find(fragment), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(AppDataErrors, BadArgumentsExitWithStatusTwo) {
+    TempDir dir;
+    const std::string store = (dir.path() / "store").string();
+    const std::string huge(300, '9');
+    struct Case {
+        std::vector<std::string> args;
+        const char* line;  // the start of the one line on standard error
+    };
+    const Case cases[] = {
+        {{"--until", "frames:x"}, "gloopolis: --until frames:N needs"},
+        {{"--until", "minutes:3"}, "gloopolis: --until takes"},
+        {{"--no-such-flag"}, "gloopolis: "},
+        {{"--dt", "nan"}, "gloopolis: --dt takes a number of seconds from 0.0001 to 1, not 'nan'"},
+        {{"--dt", "inf"}, "gloopolis: --dt takes"},
+        {{"--dt", "1e-9"}, "gloopolis: --dt takes"},
+        {{"--stop-after", "nan", "--mode", "classic"}, "gloopolis: --stop-after takes"},
+        {{"--frames", "-1"}, "gloopolis: --frames takes"},
+        {{"--width", "3x"}, "gloopolis: --width takes"},
+        {{"--memory-mb", "1e400"}, "gloopolis: --memory-mb takes"},
+        {{"--seed", ""}, "gloopolis: --seed takes"},
+        {{"--seed", huge}, "gloopolis: --seed takes a whole number from 0 to 4294967295, not '99999999999999999999...'"},
+        {{"--until", ""}, "gloopolis: --until needs a value"},
+        {{"--data-dir", ""}, "gloopolis: --data-dir needs a value"},
+        {{"--headless", "--data-dir", store, "--summary", store + "/prefs.sqlite3", "--until", "frames:1"},
+         "gloopolis: --summary '"},
+        {{"--headless", "--data-dir", store, "--mode", "classic", "--record", "/dev/null"},
+         "gloopolis: --record '/dev/null' exists and is not a regular file"},
+        {{"--headless", "--data-dir", store, "--scene", "Nowhere", "--until", "frames:1"}, ""},
+        {{"--headless", "--data-dir", store, "--scene", (dir.path() / "none.json").string(), "--until", "frames:1"},
+         ""},
+    };
+    for (const Case& c : cases) {
+        auto r = testsupport::RunProgram("gloopolis", c.args);
+        const std::string shown = c.args[0] + " " + (c.args.size() > 1 ? c.args[1] : "");
+        EXPECT_EQ(r.status, 2) << shown << ": " << r.err;
+        EXPECT_EQ(r.err.rfind(c.line, 0), 0u) << shown << ": " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << shown << ": " << r.err;
+        EXPECT_LT(r.err.size(), 200u) << shown;
+    }
+}
+
+TEST(AppDataErrors, TheValidatorPrintsOnlyErrorsAndRefusesWhatTheGameCannotRead) {
+    const std::filesystem::path data = Resources::Root();
+    auto good = testsupport::RunProgram("gloopolis-validate", {"--data", data.string()});
+    EXPECT_EQ(good.status, 0) << good.err;
+    EXPECT_EQ(good.out, "");
+    EXPECT_EQ(good.err, "");
+
+    // A copy of the game's data with faults the game would stop on.
+    TempDir dir;
+    std::filesystem::copy(data, dir.path(), std::filesystem::copy_options::recursive);
+    std::filesystem::remove(dir.path() / "scenes" / "MainMenu.json");
+    std::filesystem::create_symlink("loop.json", dir.path() / "templates" / "loop.json");
+    dir.Write("templates/self.json", R"({"template": "templates/self"})");
+    auto bad = testsupport::RunProgram("gloopolis-validate", {"--data", dir.path().string()});
+    EXPECT_EQ(bad.status, 2);
+    const std::string root = dir.path().lexically_normal().string();
+    for (const std::string& line : {root + "/templates/loop.json: /: cannot open the file: Too many levels of symbolic links",
+                                   root + "/templates/self.json: /template: template cycle: ",
+                                   root + "/scenes/MainMenu.json: /: missing: the game needs this file"})
+        EXPECT_NE(bad.out.find(line), std::string::npos) << bad.out;
+    EXPECT_EQ(std::count(bad.out.begin(), bad.out.end(), '\n'), 3) << bad.out;
 }
 
 TEST(AppDemo, HeadlessDemoRunsTheLoopRoutinesAndEvents) {
@@ -252,4 +377,47 @@ TEST(AppDemo, HeadlessDemoRunsTheLoopRoutinesAndEvents) {
     EXPECT_NE(r.err.find("'Left' heard 9 beats"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("'Right' heard 9 beats"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("spawner made 5 balls, 2 still alive"), std::string::npos) << r.err;
+}
+
+// One set of checks: each fault makes the validator and a battle of the game stop with the same
+// line (exit 2), whichever of them reads the file.
+TEST(AppDataErrors, TheGameAndTheValidatorRefuseTheSameData) {
+    struct Case {
+        const char* file;     // data-relative
+        const char* pointer;  // JSON pointer of the value to replace
+        const char* value;    // JSON text
+        const char* line;     // what the one line says after "FILE: "
+    };
+    const Case cases[] = {
+        {"scenes/NewYork.json", "/settings/navigation/cellSize", "0", "/settings/navigation/cellSize: must be between"},
+        {"scenes/NewYork.json", "/settings/navigation/tileSize", "0", "/settings/navigation/tileSize: must be between"},
+        {"scenes/NewYork.json", "/objects/1/components/0/sideChunks", "1000000",
+         "/objects/1/components/0/sideChunks: sideChunks must be from 1 to 1024"},
+        {"scenes/NewYork.json", "/objects/1/components/1/EnemyCount", "-1",
+         "/objects/1/components/1/EnemyCount: EnemyCount must be from 0 to"},
+        {"scenes/NewYork.json", "/objects/1/components/1/EnemyCount", "1e12", "/objects/1/components/1/EnemyCount: "},
+        {"materials/city/lane_white.json", "/color", "\"#ffzzff\"", "/color: "},
+        {"layers.json", "/collisions/ignore/0/0", "\"Slimy\"", "/collisions/ignore/0/0: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.pointer + " = " + c.value);
+        TempDir dir;
+        const std::filesystem::path data = dir.path() / "data";
+        std::filesystem::copy(Resources::Root(), data, std::filesystem::copy_options::recursive);
+        const std::filesystem::path file = data / c.file;
+        Json doc = Json::parse(std::ifstream(file));
+        doc[Json::json_pointer(c.pointer)] = Json::parse(c.value);
+        std::ofstream(file) << doc.dump(1);
+        const std::string expected = file.lexically_normal().string() + ": " + c.line;
+
+        auto validate = testsupport::RunProgram("gloopolis-validate", {"--data", data.string()});
+        EXPECT_EQ(validate.status, 2);
+        EXPECT_EQ(validate.out.rfind(expected, 0), 0u) << validate.out;
+        auto game = testsupport::RunProgram(
+            "gloopolis", {"--headless", "--quiet", "--data", data.string(), "--data-dir", (dir.path() / "p").string(),
+                          "--seed", "1", "--mode", "classic", "--scene", "NewYork", "--summary", "-"});
+        EXPECT_EQ(game.status, 2) << game.err;
+        EXPECT_NE(game.err.find(expected), std::string::npos) << game.err;
+        EXPECT_EQ(std::count(game.err.begin(), game.err.end(), '\n'), 1) << game.err;
+    }
 }

@@ -209,14 +209,14 @@ TEST_F(CityValidation, TheToolAcceptsARelativeDataFolder) {
     dir.Write("scenes/Village.json", BattleCity().dump(1));
     const std::string relative = fs::relative(dir.path(), fs::current_path()).string();
     ASSERT_FALSE(fs::path(relative).is_absolute());
-    auto good = testsupport::RunProgram("gloopolis-validate", {"--data", relative});
+    auto good = testsupport::RunProgram("gloopolis-validate", {"--partial", "--data", relative});
     EXPECT_EQ(good.status, 0) << good.out << good.err;
     EXPECT_EQ(good.out, "");
 
     Json broken = BattleCity();
     Child(City(broken), "Kiosk")["position"] = Position(3, 0, 26);
     dir.Write("scenes/Village.json", broken.dump(1));
-    auto bad = testsupport::RunProgram("gloopolis-validate", {"--data", relative});
+    auto bad = testsupport::RunProgram("gloopolis-validate", {"--partial", "--data", relative});
     EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.out.find("scenes/Village.json: /objects/0/children/5"), std::string::npos) << bad.out;
     EXPECT_EQ(bad.out.find("cannot open"), std::string::npos) << bad.out;

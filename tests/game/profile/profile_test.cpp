@@ -6,6 +6,7 @@
 #include "engine/core/Debug.h"
 #include "game/GameSettings.h"
 #include "game/profile/PlayerDataJson.h"
+#include "game/services/Metrics.h"
 #include "tests/game/profile/ProfileTestSupport.h"
 
 using profiletest::ProfileTest;
@@ -75,6 +76,7 @@ TEST_F(ProfileTest, UnreadableStoreGivesFreshProfileAndKeepsTheTextAside) {
         "{\"triggers\":\"***\"}",
         "{\"adsAvatars\":[null]}",
         "{\"level\":4294967296}",
+        "{\"avatarReceived\":[" + std::string(1 << 20, ' ') + "1]}",  // past the size a profile may have
         truncated,
         "[1,2]",
         "null",
@@ -333,4 +335,122 @@ TEST_F(ProfileTest, TheLanguageKeyIsAddedAtTheEndOnlyOncePicked) {
     }
 }
 
+// A store that refuses every write while `refuse` is set, as a full disk does.
+class FlakyStore final : public engine::KeyValueStore {
+public:
+    bool refuse = false;
+    int writes = 0;
+    bool HasKey(const std::string& key) const override { return inner.HasKey(key); }
+    std::string GetString(const std::string& key, const std::string& fallback) const override {
+        return inner.GetString(key, fallback);
+    }
+    void SetString(const std::string& key, const std::string& value) override {
+        ++writes;
+        ok = !refuse;
+        if (ok) inner.SetString(key, value);
+    }
+    void DeleteKey(const std::string& key) override { inner.DeleteKey(key); }
+    void DeleteAll() override { inner.DeleteAll(); }
+    bool LastWriteOk() const override { return ok; }
+    std::string LastWriteError() const override { return ok ? "" : "database or disk is full"; }
+
+private:
+    engine::MemoryStore inner;
+    bool ok = true;
+};
+
+FlakyStore& InstallFlakyStore() {
+    auto store = std::make_unique<FlakyStore>();
+    FlakyStore& ref = *store;
+    engine::Prefs::SetStore(std::move(store));
+    Persistent::Reset();
+    return ref;
+}
+
 }  // namespace
+
+TEST_F(ProfileTest, FailedSavesAreToldOnceRetriedAndClearedByTheNextSaveThatWorks) {
+    FlakyStore& store = InstallFlakyStore();
+    PlayerData& pd = Persistent::PlayerData();
+    store.refuse = true;
+    engine::LogCapture log;
+    for (int i = 1; i <= 3; ++i) {
+        pd.currency = i;
+        Persistent::Save();
+        EXPECT_TRUE(Persistent::LastSaveFailed());
+    }
+    EXPECT_EQ(log.Count("cannot save the profile: database or disk is full"), 1u) << "told once, not per save";
+    EXPECT_EQ(store.writes, 3) << "every save tries again";
+    store.refuse = false;
+    pd.currency = 4;
+    Persistent::Save();
+    EXPECT_FALSE(Persistent::LastSaveFailed());
+    EXPECT_EQ(log.Count("saving the profile works again"), 1u);
+    EXPECT_NE(Stored().find("\"currency\":4"), std::string::npos);
+}
+
+TEST_F(ProfileTest, AnUnreadableProfileThatCannotBeKeptAsideIsNeverOverwritten) {
+    FlakyStore& store = InstallFlakyStore();
+    Store("{\"currency\": \"lots\"}");
+    store.refuse = true;
+    engine::LogCapture log;
+    PlayerData& pd = Persistent::PlayerData();
+    EXPECT_EQ(pd.currency, 0) << "the run goes on with a fresh profile";
+    for (int i = 0; i < 3; ++i) {
+        pd.currency = 50 + i;
+        Persistent::Save();
+        EXPECT_TRUE(Persistent::LastSaveFailed());
+        EXPECT_EQ(Stored(), "{\"currency\": \"lots\"}") << "the original stays where it is";
+    }
+    EXPECT_EQ(log.Count("cannot be kept aside (database or disk is full): it stays as it is"), 1u) << "told once";
+    // Space comes back: the next save keeps the text aside first, then saves.
+    store.refuse = false;
+    Persistent::Save();
+    EXPECT_FALSE(Persistent::LastSaveFailed());
+    EXPECT_EQ(engine::Prefs::GetString(std::string(Persistent::unreadableKeyPrefix) + ".2024-03-05T12:00:00.5Z"),
+              "{\"currency\": \"lots\"}");
+    EXPECT_NE(Stored().find("\"currency\":52"), std::string::npos);
+}
+
+TEST_F(ProfileTest, StoredNumbersAreClampedOnLoadAndCountersSaturate) {
+    constexpr int32_t max = std::numeric_limits<int32_t>::max();
+    struct Case {
+        const char* stored;
+        int32_t PlayerData::*field;
+        int32_t loaded;
+    };
+    const Case cases[] = {
+        {"{\"currency\":-5}", &PlayerData::currency, 0},
+        {"{\"currencyMultiply\":-100}", &PlayerData::currencyMultiply, 0},
+        {"{\"currencyMultiply\":2147483647}", &PlayerData::currencyMultiply, GameSettings::maxStep},
+        {"{\"speedMultiply\":21}", &PlayerData::speedMultiply, GameSettings::maxStep},
+        {"{\"foodPointMultiply\":-1}", &PlayerData::foodPointMultiply, 0},
+        {"{\"gamesPlayed\":-2147483648}", &PlayerData::gamesPlayed, 0},
+        {"{\"gamesPlayed\":2147483647}", &PlayerData::gamesPlayed, max},
+        {"{\"eatEnemy\":-1}", &PlayerData::eatEnemy, 0},
+        {"{\"rateOfferedNum\":-7}", &PlayerData::rateOfferedNum, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        Persistent::Reset();
+        Store(c.stored);
+        EXPECT_EQ(Persistent::PlayerData().*c.field, c.loaded);
+    }
+    // A negative balance (before clamping, or from any caller) never wraps to the limit.
+    PlayerData loose;
+    loose.currency = -5;
+    loose.TryAddCurrency(10);
+    EXPECT_EQ(loose.currency, 5);
+
+    // The games counter at the limit stays there; the analytics numbers stay positive.
+    Persistent::Reset();
+    Store("{\"gamesPlayed\":2147483647,\"distance\":-3.5,\"gameplayTime\":1e30}");
+    PlayerData& pd = Persistent::PlayerData();
+    EXPECT_EQ(pd.distance, 0.0f);
+    EXPECT_EQ(pd.gameplayTime, 1e12f);
+    MetricsLevel level("NewYork", pd);
+    level.Start();
+    EXPECT_EQ(pd.gamesPlayed, max);
+    EXPECT_EQ(level.Number(), max);
+    EXPECT_EQ(level.Loop(), 1073741824);
+}
