@@ -1,8 +1,11 @@
 #pragma once
 // What the page and its browser tests read of the running game (gloopolis_state()): the scene,
 // the drawable size, the consent question's accept button and the menu's Play button when they
-// can be pressed (rectangles in drawable pixels, origin at the bottom left), the player's slime
-// in a battle, the profile's currency, and what a frame costs.
+// can be pressed (rectangles in drawable pixels, origin at the bottom left), the menu's free-
+// currency offer, the simulated ad while it shows, the
+// pointer as the game sees it, the player's slime in a battle (with where it is on
+// the screen and the nearest food it can eat there, as a player sees them), the profile's currency, and what
+// a frame costs.
 #include <cstdint>
 #include <string>
 

@@ -1,14 +1,16 @@
 // The browser build played in headless chromium as a phone would: it loads to the consent
 // question, a touch accepts it, the menu shows with Play where the layout puts it, a touch on
 // Play starts a battle, a finger steers for 20 s and the player's points grow, and a reload
-// keeps the profile. Then the menu in landscape. Screenshots go to --shots (default
+// keeps the profile. Also: the sound runs after the first touch, the simulated ad's overlay
+// shows and pays its reward, the menu in landscape, and a browser without WebGL 2 gets a clear
+// message. Screenshots go to --shots (default
 // build/web-test/). Prints one line per check and "web: N passed, N failed"; exit 1 on a failure.
 //
 //   node web/test/browser-test.mjs --root build/web [--shots DIR] [--verbose]
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import {
-  PHONE_LANDSCAPE, PHONE_PORTRAIT, drag, loadToFirstFrame, openBrowser, openPage, screenshot, sleep, state, tap,
+  PHONE_LANDSCAPE, PHONE_PORTRAIT, audioState, drag, loadToFirstFrame, openBrowser, openPage, screenshot, sleep, state, tap,
   toCss, waitForState,
 } from "./browser.mjs";
 
@@ -61,24 +63,63 @@ try {
         `Play at (${play.cx.toFixed(0)}, ${play.cy.toFixed(0)}) css px, ${play.w.toFixed(0)}x${play.h.toFixed(0)}, ` +
         `contrast ${contrast.toFixed(0)}; ${menuShot.colours} colours`);
   void menu;
+  const sound = await audioState(page);
+  check("the sound runs after the first touch", sound === "running", `Web Audio ${sound}`);
+
+  // The free-currency offer plays the simulated ad: its overlay covers the menu, counts down,
+  // closes itself after the reward, and the currency grows.
+  // (The offer can be pressed once the network has an ad loaded: a few seconds.)
+  const offerState = await waitForState(page, (x) => x.addCurrency, "the menu's free-currency offer", 20000);
+  const offer = await toCss(page, offerState, offerState.addCurrency);
+  await tap(page, offer.cx, offer.cy);
+  await waitForState(page, (x) => x.ad, "the ad's overlay", 20000);
+  await sleep(1000);
+  const adShot = await screenshot(page, join(shots, "ad-portrait.png"));
+  const paid = await waitForState(page, (x) => !x.ad && x.currency > offerState.currency, "the ad's reward", 30000);
+  // The overlay is one dark veil with a ring and a countdown: drawn, but mostly one colour.
+  check("the simulated ad's overlay shows and pays its reward", adShot.colours >= 20 && adShot.topShare > 0.5,
+        `currency ${offerState.currency} -> ${paid.currency}; overlay ${adShot.colours} colours, ` +
+        `${Math.round(adShot.topShare * 100)}% veil`);
+  await sleep(1000);
 
   await tap(page, play.cx, play.cy);
   const battle = await waitForState(page, (s) => BATTLE_SCENES.includes(s.scene) && s.player, "a battle after Play", 45000);
-  await sleep(1000);
-  const start = await state(page);
+  // The round starts after its count-down; only then does the joystick steer.
+  const start = await waitForState(page, (x) => x.player && x.player.started, "the round's start after its count-down");
   check("a touch on Play starts a battle", true, `${battle.scene}, ${start.player.points} points`);
 
-  // Steer in a slow circle around the first touch, as a thumb on a floating joystick would.
+  // (Being eaten by a bigger bot on the way is part of the game, not a failure: the points won
+  // before count.)
+  // Steer as a player does, by sight: the finger leans from where it went down toward the
+  // nearest food the slime can eat (the game says where that is on the screen). When that food
+  // has not come closer for two seconds (a wall, a fence), the finger turns aside for a while.
   const cx = PHONE_PORTRAIT.width / 2, cy = PHONE_PORTRAIT.height * 0.7;
+  let lean = { x: 0, y: -1 }, aside = 0, watch = null;
   const t0 = Date.now();
-  const moves = await drag(page, { x: cx, y: cy },
-                           (t) => ({ x: cx + 60 * Math.sin(t * 0.6), y: cy - 60 * Math.cos(t * 0.6) }), 20);
+  const moves = await drag(page, { x: cx, y: cy }, async (t) => {
+    const s = await state(page);
+    if (t < aside) return { x: cx + 50 * lean.x, y: cy + 50 * lean.y };
+    if (s.player && s.player.screen && s.player.food) {
+      const dx = s.player.food.x - s.player.screen.x, dy = -(s.player.food.y - s.player.screen.y);  // y up -> down
+      const n = Math.hypot(dx, dy);
+      if (n > 1) lean = { x: dx / n, y: dy / n };
+      if (!watch || Math.hypot(dx - watch.dx, dy - watch.dy) > 6) watch = { dx, dy, t };
+      else if (t - watch.t > 2) {
+        const k = Math.random() < 0.5 ? 1 : -1;
+        lean = { x: -lean.y * k, y: lean.x * k };
+        aside = t + 1.5;
+        watch = null;
+      }
+    }
+    return { x: cx + 50 * lean.x, y: cy + 50 * lean.y };
+  }, 20);
   const after = await state(page);
   const fps = ((after.frame - start.frame) * 1000) / (Date.now() - t0);
   await screenshot(page, join(shots, "battle-portrait.png"));
   check("a touch drag steers for 20 s and the points grow",
         after.player && after.player.points > start.player.points && BATTLE_SCENES.includes(after.scene),
-        `${start.player.points} -> ${after.player ? after.player.points : "?"} points (${moves} finger moves, ${fps.toFixed(1)} frames/s)`);
+        `${start.player.points} -> ${after.player ? after.player.points : "?"} points, level ${after.player ? after.player.level : "?"}` +
+        `${after.player && after.player.dead ? ", eaten" : ""} (${moves} finger moves, ${fps.toFixed(1)} frames/s)`);
 
   const before = await state(page);
   const stored = await page.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith("gloopolis/")));
@@ -115,6 +156,27 @@ try {
   if (page) await page.screenshot({ path: join(shots, "failure.png") }).catch(() => {});
 } finally {
   await session.close();
+}
+
+// A browser without WebGL 2 is told so instead of a broken page.
+if (failed === 0) {
+  const bare = await openBrowser({ root, args: ["--disable-webgl", "--disable-3d-apis"] });
+  try {
+    const p = await openPage(bare, PHONE_PORTRAIT, log);
+    await p.goto(bare.url, { waitUntil: "domcontentloaded" });
+    await p.waitForFunction("window.gloopolisProblem !== undefined || window.gloopolisFirstFrameMs !== undefined",
+                            { timeout: 20000, polling: 50 });
+    const text = await p.evaluate("window.gloopolisProblem || ''");
+    await screenshot(p, join(shots, "no-webgl2.png"));
+    check("without WebGL 2 the page says so", /WebGL 2/.test(text), text.slice(0, 60) + "…");
+  } catch (e) {
+    if (!/ failed$/.test(e.message)) {
+      ++failed;
+      console.log(`FAIL without WebGL 2: ${e.message}`);
+    }
+  } finally {
+    await bare.close();
+  }
 }
 console.log(`web: ${passed} passed, ${failed} failed`);
 process.exit(failed ? 1 : 0);

@@ -14,7 +14,7 @@ export function sleep(ms) {
   return new Promise((ok) => setTimeout(ok, ms));
 }
 
-export async function openBrowser({ root, log = () => {} }) {
+export async function openBrowser({ root, args = [] }) {
   const server = await startServer({ root, port: 0, quiet: true });
   const profileDir = mkdtempSync(join(tmpdir(), "gloopolis-chromium-"));
   const browser = await puppeteer.launch({
@@ -24,10 +24,11 @@ export async function openBrowser({ root, log = () => {} }) {
     args: [
       "--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
       "--no-sandbox", "--no-first-run", "--no-default-browser-check", "--disable-extensions",
-      "--autoplay-policy=no-user-gesture-required", "--mute-audio",
+      "--mute-audio",
       // Nothing but the page's own server: no updates, no safe browsing, no metrics.
       "--disable-background-networking", "--disable-component-update", "--disable-sync",
       "--disable-features=Translate,OptimizationHints,MediaRouter", "--metrics-recording-only",
+      ...args,
     ],
   });
   return {
@@ -104,6 +105,22 @@ export async function toCss(page, s, rect) {
   };
 }
 
+// Where the page's sound stands: "running" once a touch or click started it, else "suspended"
+// (browsers start sound only on a gesture); "none" before the game made its sound context.
+export function audioState(page) {
+  return page.evaluate("(typeof AL !== 'undefined' && AL.currentCtx && AL.currentCtx.audioCtx) ? AL.currentCtx.audioCtx.state : 'none'");
+}
+
+// Touches of several fingers at once, held for `ms`, then lifted.
+export async function multiTouch(page, points, ms = 300) {
+  const client = await page.target().createCDPSession();
+  const touchPoints = points.map((p, i) => ({ x: p.x, y: p.y, id: 20 + i, radiusX: 4, radiusY: 4, force: 1 }));
+  await client.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints });
+  await sleep(ms);
+  await client.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+  await client.detach();
+}
+
 // A tap through the DevTools protocol's touch input (a real touchstart/touchend in the page).
 export async function tap(page, x, y) {
   const client = await page.target().createCDPSession();
@@ -114,15 +131,19 @@ export async function tap(page, x, y) {
   await client.detach();
 }
 
-// One finger down at `from`, moved along `path(t)` (t in seconds) for `seconds`, then lifted.
+// One finger down at `from`, moved along `await path(t)` (t in seconds) for `seconds`, then lifted.
 export async function drag(page, from, path, seconds) {
   const client = await page.target().createCDPSession();
   const at = (p) => [{ x: p.x, y: p.y, id: 7, radiusX: 4, radiusY: 4, force: 1 }];
   await client.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: at(from) });
+  // The joystick takes its centre where the finger lands: let the game see the finger down
+  // before it moves (a slow software-rendered frame can take a few hundred milliseconds).
+  await sleep(500);
   const start = Date.now();
   let moves = 0;
   while ((Date.now() - start) / 1000 < seconds) {
-    await client.send("Input.dispatchTouchEvent", { type: "touchMove", touchPoints: at(path((Date.now() - start) / 1000)) });
+    const p = await path((Date.now() - start) / 1000);
+    await client.send("Input.dispatchTouchEvent", { type: "touchMove", touchPoints: at(p) });
     ++moves;
     await sleep(50);
   }
@@ -185,5 +206,6 @@ export async function playToBattle(page, scenes = ["NewYork", "Village"]) {
   s = await state(page);
   const play = await toCss(page, s, s.play);
   await tap(page, play.cx, play.cy);
-  return waitForState(page, (x) => scenes.includes(x.scene) && x.player, "a battle after Play", 45000);
+  await waitForState(page, (x) => scenes.includes(x.scene) && x.player, "a battle after Play", 45000);
+  return waitForState(page, (x) => x.player && x.player.started, "the round's start after its count-down");
 }
