@@ -154,54 +154,8 @@ void RenderWorld::ForgetMeshSlot(Renderer* r) {
     e.content = false;
 }
 
-int32_t RenderWorld::CellFor(const Bounds& b) {
-    if (!(b.extents.x <= kVisibilityCell) || !(b.extents.z <= kVisibilityCell)) return -1;  // big (or not a number)
-    const float fx = std::floor(b.center.x / kVisibilityCell), fz = std::floor(b.center.z / kVisibilityCell);
-    if (!(std::fabs(fx) < 1e6f) || !(std::fabs(fz) < 1e6f)) return -1;
-    const int64_t key = (static_cast<int64_t>(fx) << 32) ^ (static_cast<int64_t>(fz) & 0xffffffff);
-    auto at = gridIndex.find(key);
-    if (at != gridIndex.end()) return at->second;
-    const int32_t index = static_cast<int32_t>(grid.size());
-    grid.emplace_back();
-    gridIndex.emplace(key, index);
-    return index;
-}
-
-void RenderWorld::LeaveCell(uint32_t i) {
-    Entry& e = entries[i];
-    std::vector<uint32_t>& list = e.cell < 0 ? loose : grid[static_cast<size_t>(e.cell)].members;
-    const uint32_t slot = e.slotInCell;
-    const uint32_t last = list.back();
-    list[slot] = last;
-    entries[last].slotInCell = slot;
-    list.pop_back();
-    if (e.cell >= 0) grid[static_cast<size_t>(e.cell)].boxDirty = true;
-}
-
-void RenderWorld::PlaceEntry(uint32_t i) {
-    Entry& e = entries[i];
-    const int32_t target = e.content && !e.particles ? CellFor(e.bounds) : -1;
-    if (target == e.cell) {
-        if (target >= 0) grid[static_cast<size_t>(target)].box.Encapsulate(e.bounds);
-        return;
-    }
-    LeaveCell(i);
-    e.cell = target;
-    if (target < 0) {
-        e.slotInCell = static_cast<uint32_t>(loose.size());
-        loose.push_back(i);
-        return;
-    }
-    GridCell& c = grid[static_cast<size_t>(target)];
-    if (c.members.empty()) c.box = e.bounds;
-    else c.box.Encapsulate(e.bounds);
-    e.slotInCell = static_cast<uint32_t>(c.members.size());
-    c.members.push_back(i);
-}
-
 void RenderWorld::UpdateVisibility() {
     ++passes;
-    boxTests = 0;
     cameraPasses.clear();
     bool anyMask = false;
     for (Camera* c : cameras) {
@@ -220,73 +174,26 @@ void RenderWorld::UpdateVisibility() {
         }
     }
     const size_t cameraCount = cameraPasses.size();
-    if (cameraCount > 0) {
-        // What moved (or changed mesh, or lost or found its content) goes to its cell.
-        for (uint32_t i = 0; i < entries.size(); ++i) {
-            Entry& e = entries[i];
-            const Vector3 center = e.bounds.center, extents = e.bounds.extents;
-            const bool had = e.content;
-            RefreshEntry(e);
-            // (Content can also go between passes: a filter destroyed leaves the entry empty.)
-            if (e.content != had || !(e.bounds.center == center) || !(e.bounds.extents == extents) || e.particles ||
-                (e.cell >= 0) != e.content)
-                PlaceEntry(i);
-        }
-        for (GridCell& c : grid) {
-            if (!c.boxDirty) continue;
-            c.boxDirty = false;
-            for (size_t k = 0; k < c.members.size(); ++k) {
-                const Bounds& b = entries[c.members[k]].bounds;
-                if (k == 0) c.box = b;
-                else c.box.Encapsulate(b);
-            }
-        }
-    }
-    const uint64_t pass = passes;
-    auto layerBitOf = [&](const Entry& e) {
-        if (!anyMask) return ~uint32_t(0);
-        const int layer = e.renderer->gameObject().layer;
-        return layer >= 0 && layer < 32 ? (uint32_t(1) << layer) : 0u;
-    };
-    auto see = [&](CameraPass& cp, Entry& e) {
-        if ((cp.mask & layerBitOf(e)) == 0) return;
-        e.seenPass = pass;
-        cp.camera->visible.push_back(e.renderer);
-    };
-    auto test = [&](CameraPass& cp, Entry& e) {
-        ++boxTests;
-        for (int i = 0; i < 6; ++i)
-            if (Vector3::Dot(cp.normal[i], e.bounds.center) + cp.distance[i] + Vector3::Dot(cp.absNormal[i], e.bounds.extents) < 0.0f)
-                return;
-        see(cp, e);
-    };
-    for (size_t c = 0; c < cameraCount; ++c) {
-        CameraPass& cp = cameraPasses[c];
-        for (GridCell& cell : grid) {
-            if (cell.members.empty()) continue;
-            bool outside = false, crossed = false;
-            for (int i = 0; i < 6 && !outside; ++i) {
-                const float d = Vector3::Dot(cp.normal[i], cell.box.center) + cp.distance[i];
-                const float r = Vector3::Dot(cp.absNormal[i], cell.box.extents);
-                if (d + r < 0.0f) outside = true;
-                else if (d - r < 0.0f) crossed = true;
-            }
-            if (outside) continue;
-            if (crossed) {
-                for (uint32_t m : cell.members)
-                    if (entries[m].content) test(cp, entries[m]);
-            } else {
-                for (uint32_t m : cell.members)
-                    if (entries[m].content) see(cp, entries[m]);
-            }
-        }
-        for (uint32_t m : loose) {
-            Entry& e = entries[m];
-            if (e.content) test(cp, e);
-        }
-    }
     for (Entry& e : entries) {
-        const bool seen = e.seenPass == pass;
+        bool seen = false;
+        if (cameraCount > 0 && RefreshEntry(e)) {
+            uint32_t layerBit = ~uint32_t(0);
+            if (anyMask) {
+                int layer = e.renderer->gameObject().layer;
+                layerBit = layer >= 0 && layer < 32 ? (uint32_t(1) << layer) : 0;
+            }
+            for (size_t c = 0; c < cameraCount; ++c) {
+                CameraPass& pass = cameraPasses[c];
+                if ((pass.mask & layerBit) == 0) continue;
+                bool inside = true;
+                for (int i = 0; i < 6 && inside; ++i)
+                    inside = Vector3::Dot(pass.normal[i], e.bounds.center) + pass.distance[i] +
+                                 Vector3::Dot(pass.absNormal[i], e.bounds.extents) >= 0.0f;
+                if (!inside) continue;
+                seen = true;
+                pass.camera->visible.push_back(e.renderer);
+            }
+        }
         if (seen != e.visible) {  // only changes touch the renderer itself
             e.visible = seen;
             e.renderer->visible = seen;
@@ -306,23 +213,15 @@ void RenderWorld::Add(Renderer* r) {
     e.transform = &r->transform();
     e.particles = r->kind == Renderer::Kind::Particles;
     e.visible = r->visible = false;
-    e.cell = -1;
-    e.slotInCell = static_cast<uint32_t>(loose.size());
-    loose.push_back(static_cast<uint32_t>(entries.size() - 1));
 }
 
 void RenderWorld::Remove(Renderer* r) {
     if (r->world != this) return;
     const size_t i = static_cast<size_t>(r->worldIndex);
-    LeaveCell(static_cast<uint32_t>(i));
     renderers[i] = renderers.back();
     renderers[i]->worldIndex = static_cast<int>(i);
     renderers.pop_back();
-    if (i + 1 < entries.size()) {
-        entries[i] = std::move(entries.back());
-        Entry& moved = entries[i];
-        (moved.cell < 0 ? loose : grid[static_cast<size_t>(moved.cell)].members)[moved.slotInCell] = static_cast<uint32_t>(i);
-    }
+    entries[i] = std::move(entries.back());
     entries.pop_back();
     r->world = nullptr;
     r->worldIndex = -1;

@@ -5,7 +5,6 @@
 // engine. The GL renderer draws, per camera, exactly Camera::visibleRenderers() of the last
 // pass; headless runs compute the same, so Renderer::isVisible reads the same in both modes.
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -63,17 +62,8 @@ public:
     // Marks, for every enabled camera, the enabled renderers whose world bounds meet its frustum
     // (near to far clip) on a layer in its culling mask; fills Camera::visibleRenderers() and
     // sets Renderer::isVisible. Allocates nothing once the lists have grown to their size.
-    //
-    // Renderers sit in a grid of ground cells (kVisibilityCell metres square) whose boxes hold
-    // their renderers' bounds: a cell wholly inside a camera's frustum lists its renderers without
-    // testing them, a cell wholly outside is skipped; only renderers in cells the frustum's sides
-    // cross (and renderers too big for a cell, and particles) are tested one by one. A renderer
-    // moves between cells when its transform or mesh changed.
     void UpdateVisibility();
     uint64_t VisibilityPasses() const { return passes; }
-    // Renderers tested one by one against a camera in the last pass (for tests and benchmarks).
-    uint64_t LastPassBoxTests() const { return boxTests; }
-    static constexpr float kVisibilityCell = 32.0f;
 
     // Enabled components on active objects. Renderers and particle systems in no particular
     // order; cameras and lights in creation order of their objects.
@@ -111,22 +101,10 @@ private:
         const Transform* transform = nullptr;
         uint64_t change = 0;
         Renderer* renderer = nullptr;
-        int32_t cell = -1;      // grid cell, or -1: tested one by one (particles, big, or no content)
-        uint32_t slotInCell = 0;
-        uint64_t seenPass = 0;  // the last pass in which some camera saw it
         bool content = false;
         bool particles = false;
         bool visible = false;
     };
-    struct GridCell {
-        Bounds box;                     // holds every member's bounds (may be loose)
-        std::vector<uint32_t> members;  // entry indices
-        bool boxDirty = false;          // a member left or shrank: recompute the box
-    };
-    // Files entry i into the cell its bounds call for (or the one-by-one list).
-    void PlaceEntry(uint32_t i);
-    void LeaveCell(uint32_t i);
-    int32_t CellFor(const Bounds& b);
     void ReadSceneSettings();
     // Brings an entry's bounds up to date; false when there is nothing to draw.
     bool RefreshEntry(size_t index, Bounds& out);
@@ -141,10 +119,6 @@ private:
     std::vector<Light*> lights;
     std::vector<ParticleSystem*> particleSystems;
     std::vector<CameraPass> cameraPasses;
-    std::vector<GridCell> grid;
-    std::unordered_map<int64_t, int32_t> gridIndex;
-    std::vector<uint32_t> loose;  // entries tested one by one (slotInCell indexes this list)
-    uint64_t boxTests = 0;
     float renderScale = 1.0f;
     uint64_t passes = 0;
     const Json* settingsReadFor = nullptr;  // the settings block `scene` was read from
