@@ -83,6 +83,7 @@ void ReportFrame(benchmark::State& state, const GlContext& gl) {
     state.counters["instances"] = stats.instances;
     state.counters["shadow_casters"] = stats.shadowCasters;
     state.counters["merged_cells"] = stats.mergedCells;
+    state.counters["shadow_redraws"] = stats.staticShadowRedraws;
     state.SetLabel(gl.window->ContextDescription());
 }
 

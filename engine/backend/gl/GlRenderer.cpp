@@ -38,6 +38,9 @@ constexpr float kCellSize = 64.0f;
 constexpr uint32_t kStillFrames = 30;
 constexpr size_t kBakeVerticesPerFrame = 400000;
 constexpr int kBakeFloats = 10;  // position, normal, colour
+// The shadow window moves in steps of this fraction of its radius (and is that much larger), so
+// the still casters' cached depth holds while the camera moves within a step.
+constexpr float kShadowStepFraction = 0.125f;
 
 struct PropertyIds {
     int slimeColor, shift, flatten, rimColor, m0, m2, add, shape;
@@ -115,7 +118,7 @@ struct GlRenderer::Program {
     GLuint id = 0;
     GLint viewProj = -1, yRange = -1, shift = -1, flatten = -1, m0 = -1, m2 = -1, add = -1;
     GLint cameraPos = -1, cameraForward = -1, lightDir = -1, lightColor = -1, ambient = -1;
-    GLint shadowMatrix = -1, shadowMap = -1, shadowParams = -1;
+    GLint shadowMatrix = -1, shadowMap = -1, shadowParams = -1, shadowRect = -1, shadowFar = -1;
     GLint fog = -1, fogColor = -1, farFade = -1, farColor = -1, rimColor = -1;
     GLint cameraRight = -1, cameraUp = -1, tint = -1, shape = -1;
     uint64_t sceneStamp = 0;  // the pass whose scene uniforms are set
@@ -137,6 +140,8 @@ struct GlRenderer::Program {
         shadowMatrix = at("u_ShadowMatrix");
         shadowMap = at("u_ShadowMap");
         shadowParams = at("u_ShadowParams");
+        shadowRect = at("u_ShadowRect");
+        shadowFar = at("u_ShadowFar");
         fog = at("u_Fog");
         fogColor = at("u_FogColor");
         farFade = at("u_FarFade");
@@ -216,6 +221,8 @@ GlRenderer::~GlRenderer() {
     if (particleCorners) glDeleteBuffers(1, &particleCorners);
     if (particleBuffer) glDeleteBuffers(1, &particleBuffer);
     if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+    if (staticShadowFbo) glDeleteFramebuffers(1, &staticShadowFbo);
+    if (staticShadowDepth) glDeleteRenderbuffers(1, &staticShadowDepth);
     if (shadowTexture) glDeleteTextures(1, &shadowTexture);
 }
 
@@ -293,6 +300,19 @@ void GlRenderer::EnsureShadowTarget() {
     if (!shadowTexture) glGenTextures(1, &shadowTexture);
     if (!shadowFbo) glGenFramebuffers(1, &shadowFbo);
     shadowSize = size;
+    if (!staticShadowDepth) glGenRenderbuffers(1, &staticShadowDepth);
+    if (!staticShadowFbo) glGenFramebuffers(1, &staticShadowFbo);
+    glBindRenderbuffer(GL_RENDERBUFFER, staticShadowDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size, size);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, staticShadowFbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, staticShadowDepth);
+    {
+        const GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+    }
+    staticShadow.valid = false;
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowTexture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
@@ -585,6 +605,8 @@ void GlRenderer::UseSceneUniforms(const Program& p, const PassCamera& cam) {
     glUniform3f(p.ambient, ambient.r, ambient.g, ambient.b);
     glUniformMatrix4fv(p.shadowMatrix, 1, GL_FALSE, shadowMatrix.data());
     glUniform3f(p.shadowParams, static_cast<float>(shadowMode), shadowTexel, shadowNormalOffset);
+    glUniform4f(p.shadowRect, shadowRect[0], shadowRect[1], shadowRect[2], shadowRect[3]);
+    glUniform1f(p.shadowFar, shadowFar);
     glUniform4f(p.fog, fog ? 1.0f : 0.0f, fogStart, fogEnd, 0.0f);
     glUniform3f(p.fogColor, fogColor.r, fogColor.g, fogColor.b);
     glUniform2f(p.farFade, cam.farClip * (1.0f - kFarFadeFraction), cam.farClip);
@@ -750,18 +772,23 @@ void GlRenderer::UpdateStaticCells(RenderWorld& world, uint32_t mask) {
     for (const std::unique_ptr<StaticCell>& owned : cells) {
         StaticCell& cell = *owned;
         if (cell.members.empty()) {
-            if (cell.vao) cell.Release();
+            if (cell.vao) {
+                cell.Release();
+                ++cellsVersion;
+            }
             continue;
         }
         const bool same = cell.built && cell.liveSignature == cell.builtSignature && cell.members.size() == cell.builtCount;
         if (!same) {
             // A member came, went, moved or changed colour: the old batch is wrong now.
+            if (cell.built) ++cellsVersion;
             cell.built = false;
             size_t vertices = 0;
             for (const StaticCell::Member& m : cell.members) vertices += m.mesh->vertices.size();
             if (vertices > budget && budget < kBakeVerticesPerFrame) continue;  // next frame; drawn one by one now
             budget -= std::min(budget, vertices);
             if (!BakeCell(cell)) continue;
+            ++cellsVersion;
             ++cellRebuildsThisFrame;
         }
         for (const StaticCell::Member& m : cell.members) m.renderer->drawCache.merged = true;
@@ -884,10 +911,19 @@ bool GlRenderer::BuildShadow(const Camera& camera, const Light& light, RenderWor
 
     const Quaternion rot = light.transform().rotation();
     const Vector3 right = rot * Vector3::right(), up = rot * Vector3::up(), fwd = rot * Vector3::forward();
+    // Shadows fall inside the sphere's box, its centre snapped to texels (no shimmer) ...
+    const float receiverTexel = 2.0f * radius / static_cast<float>(shadowSize);
+    const float rx = std::floor(Vector3::Dot(center, right) / receiverTexel) * receiverTexel;
+    const float ry = std::floor(Vector3::Dot(center, up) / receiverTexel) * receiverTexel;
+    const float rFar = Vector3::Dot(center, fwd) + radius;
+    // ... while the map's window snaps to coarser steps, a step larger, so that the still
+    // casters' depth can be kept while the camera moves within a step.
+    const float step = radius * kShadowStepFraction;
+    const float cx = std::round(Vector3::Dot(center, right) / step) * step;
+    const float cy = std::round(Vector3::Dot(center, up) / step) * step;
+    const float cz = std::round(Vector3::Dot(center, fwd) / step) * step;
+    radius += step;
     const float texel = 2.0f * radius / static_cast<float>(shadowSize);
-    float cx = std::floor(Vector3::Dot(center, right) / texel) * texel;
-    float cy = std::floor(Vector3::Dot(center, up) / texel) * texel;
-    const float cz = Vector3::Dot(center, fwd);
     const float zNear = cz - radius - kCasterMargin, zFar = cz + radius;
 
     Matrix4x4 view = Matrix4x4::identity();
@@ -899,6 +935,12 @@ bool GlRenderer::BuildShadow(const Camera& camera, const Light& light, RenderWor
     const Matrix4x4 bias = Matrix4x4::Translate(Vector3(0.5f, 0.5f, 0.5f)) * Matrix4x4::Scale(Vector3(0.5f, 0.5f, 0.5f));
     shadowMatrix = bias * lightViewProj;
     shadowTexel = 1.0f / static_cast<float>(shadowSize);
+    const float receiverRadius = radius - step;
+    shadowRect[0] = (rx - receiverRadius - (cx - radius)) / (2.0f * radius);
+    shadowRect[1] = (ry - receiverRadius - (cy - radius)) / (2.0f * radius);
+    shadowRect[2] = (rx + receiverRadius - (cx - radius)) / (2.0f * radius);
+    shadowRect[3] = (ry + receiverRadius - (cy - radius)) / (2.0f * radius);
+    shadowFar = std::min(1.0f, (rFar - zNear) / (zFar - zNear));
     shadowNormalOffset = texel * 1.5f;
 
     // Casters: every enabled renderer inside the light's box, on a layer this camera sees.
@@ -957,10 +999,8 @@ bool GlRenderer::BuildShadow(const Camera& camera, const Light& light, RenderWor
     stats.shadowCasters += static_cast<int>(casterOrder.size());
     stats.shadowPass = true;
 
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
     glViewport(0, 0, shadowSize, shadowSize);
     glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_CULL_FACE);
@@ -980,7 +1020,21 @@ bool GlRenderer::BuildShadow(const Camera& camera, const Light& light, RenderWor
     lightCam.farClip = zFar - zNear;
     current = &lightCam;
     ++passStamp;
-    DrawStaticCells(cellsInView, true, stats);
+    const bool cacheHolds = staticShadow.valid && staticShadow.cx == cx && staticShadow.cy == cy && staticShadow.cz == cz &&
+                            staticShadow.radius == radius && staticShadow.right == right && staticShadow.up == up &&
+                            staticShadow.fwd == fwd && staticShadow.size == shadowSize && staticShadow.mask == mask &&
+                            staticShadow.cells == cellsVersion;
+    if (!cacheHolds) {
+        glBindFramebuffer(GL_FRAMEBUFFER, staticShadowFbo);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        DrawStaticCells(cellsInView, true, stats);
+        staticShadow = ShadowWindow{cx, cy, cz, radius, right, up, fwd, shadowSize, mask, cellsVersion, true};
+        stats.staticShadowRedraws++;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, staticShadowFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo);
+    glBlitFramebuffer(0, 0, shadowSize, shadowSize, 0, 0, shadowSize, shadowSize, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
     DrawItems(casterOrder, true, stats);
     current = nullptr;
     glDisable(GL_POLYGON_OFFSET_FILL);

@@ -57,6 +57,7 @@ struct GlFrameStats {
     int particles = 0;
     int cameras = 0;
     bool shadowPass = false;  // a shadow map was rendered this frame
+    int staticShadowRedraws = 0;  // of the still casters' cached depth (0 when the cache held)
     void Clear() { *this = GlFrameStats(); }
 };
 
@@ -137,10 +138,25 @@ private:
 
     unsigned shadowFbo = 0, shadowTexture = 0;
     int shadowSize = 0;
+    // The still casters' depth, drawn once for a light window and copied into the map each frame
+    // before the moving casters are drawn over it. Valid while the window, the light and the
+    // merged cells are those it was drawn with.
+    unsigned staticShadowFbo = 0, staticShadowDepth = 0;
+    struct ShadowWindow {
+        float cx = 0, cy = 0, cz = 0, radius = 0;
+        Vector3 right, up, fwd;
+        int size = 0;
+        uint32_t mask = 0;
+        uint64_t cells = 0;
+        bool valid = false;
+    } staticShadow;
+    uint64_t cellsVersion = 0;  // bumped whenever a merged cell is built, dropped or released
     Matrix4x4 shadowMatrix;
     int shadowMode = 0;  // 0 off, 1 hard, 2 soft
     float shadowTexel = 0;
     float shadowNormalOffset = 0;
+    float shadowRect[4] = {0, 0, 1, 1};
+    float shadowFar = 1;
 
     // Scene constants of the frame.
     Vector3 lightDir{0, -1, 0};

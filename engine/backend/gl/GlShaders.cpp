@@ -170,6 +170,8 @@ uniform vec3 u_Ambient;
 uniform mat4 u_ShadowMatrix;
 uniform sampler2DShadow u_ShadowMap;
 uniform vec3 u_ShadowParams;  // mode (0 off, 1 hard, 2 soft), texel size, normal offset
+uniform vec4 u_ShadowRect;    // the part of the map that receives shadows (min xy, max xy)
+uniform float u_ShadowFar;    // and its far depth
 uniform vec4 u_Fog;           // on, start, end
 uniform vec3 u_FogColor;
 uniform vec2 u_FarFade;       // view depths where the far fade starts and ends
@@ -188,7 +190,8 @@ float ShadowFactor(vec3 n, vec3 l) {
     vec3 offsetPos = v_WorldPos + n * u_ShadowParams.z * (1.5 - ndl);
     vec4 sc = u_ShadowMatrix * vec4(offsetPos, 1.0);
     vec3 c = sc.xyz / sc.w;
-    if (c.x <= 0.0 || c.y <= 0.0 || c.x >= 1.0 || c.y >= 1.0 || c.z >= 1.0) return 1.0;
+    if (c.x <= u_ShadowRect.x || c.y <= u_ShadowRect.y || c.x >= u_ShadowRect.z || c.y >= u_ShadowRect.w ||
+        c.z >= u_ShadowFar) return 1.0;
     float bias = 0.0008;
     if (u_ShadowParams.x < 1.5) return texture(u_ShadowMap, vec3(c.xy, c.z - bias));
     float t = u_ShadowParams.y;

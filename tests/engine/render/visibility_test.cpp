@@ -217,3 +217,39 @@ TEST_F(VisibilityTest, FrustumPlanesFaceInwards) {
 }
 
 }  // namespace
+
+// Visibility against the plain test of every box: a city of boxes (one wider than the view,
+// some driving about, some destroyed on the way) seen by a camera that moves and turns. Every
+// frame the flags and the camera's list match the plain answer.
+TEST_F(VisibilityTest, MatchesTestingEveryBoxWhileThingsAndTheCameraMove) {
+    cam->transform().SetPosition(Vector3(0, 30, -60));
+    cam->farClipPlane = 150;
+    std::vector<MeshRenderer*> boxes;
+    for (int x = -20; x < 20; ++x)
+        for (int z = -20; z < 20; ++z) boxes.push_back(Box("b", Vector3(x * 9.0f, 0, z * 9.0f)));
+    boxes[5]->transform().SetLocalScale(Vector3(90, 4, 90));
+    Random::InitState(7);
+    for (int frame = 0; frame < 40; ++frame) {
+        cam->transform().SetRotation(Quaternion::Euler(25, frame * 9.0f, 0));
+        cam->transform().SetPosition(Vector3(frame * 2.0f - 40, 30, -60 + frame));
+        for (int i = 0; i < 60; ++i) {  // traffic
+            MeshRenderer* r = boxes[static_cast<size_t>((i * 37 + frame * 11) % static_cast<int>(boxes.size()))];
+            r->transform().SetPosition(r->transform().position() + Vector3(Random::Range(-6.0f, 6.0f), 0, Random::Range(-6.0f, 6.0f)));
+        }
+        if (frame % 10 == 3) {
+            DestroyImmediate(&boxes.back()->gameObject());
+            boxes.pop_back();
+        }
+        Frames(1);
+        Plane planes[6];
+        GeometryUtility::CalculateFrustumPlanes(*cam, planes);
+        size_t expected = 0;
+        for (MeshRenderer* r : boxes) {
+            const bool inside = GeometryUtility::TestPlanesAABB(planes, r->bounds());
+            ASSERT_EQ(r->isVisible(), inside) << "frame " << frame << " box at " << r->transform().position().x << ", "
+                                              << r->transform().position().z;
+            expected += inside;
+        }
+        ASSERT_EQ(cam->visibleRenderers().size(), expected) << "frame " << frame;
+    }
+}
