@@ -1,6 +1,6 @@
 // The picture, kept: the main menu, a Classic battle in the generated NewYork 6 s in, and the
-// render benchmark's city of 5,000 boxes, each drawn in an OpenGL 3.3 core context on whatever GL
-// is here and compared pixel by pixel with a reference image (tests/window/reference/, stored at
+// render benchmark's city of 5,000 boxes, each drawn in an OpenGL 3.3 core and an OpenGL ES 3.0
+// context on whatever GL is here and compared pixel by pixel with a reference image (tests/window/reference/, stored at
 // a third of the size: every stored pixel is the mean of 3 x 3 drawn ones). A pixel passes within
 // kPixelTolerance on each channel; a scene passes when nearly all do and the mean difference
 // stays small, so rasterising the same scene in another order or in merged batches passes, and a
@@ -73,11 +73,14 @@ void ExpectLooksAsBefore(const RgbaImage& drawn, const std::string& name) {
     const RgbaImage now = Reduce(drawn);
     const std::filesystem::path file = ReferenceDir() / (name + ".png");
     std::string error;
-    if (const char* w = std::getenv("GLOOPOLIS_WRITE_REFERENCES"); w && *w == '1') {
+    const bool gles = ::testing::UnitTest::GetInstance()->current_test_info()->value_param() &&
+                      std::string(::testing::UnitTest::GetInstance()->current_test_info()->value_param()) == "true";
+    if (const char* w = std::getenv("GLOOPOLIS_WRITE_REFERENCES"); w && *w == '1' && !gles) {
         std::filesystem::create_directories(file.parent_path());
         ASSERT_TRUE(engine::backend::WritePng(file.string(), now, error)) << error;
         GTEST_SKIP() << "wrote " << file.string();
     }
+    if (const char* w = std::getenv("GLOOPOLIS_WRITE_REFERENCES"); w && *w == '1') GTEST_SKIP() << "written from GL 3.3";
     RgbaImage before;
     ASSERT_TRUE(ReadPng(file, before)) << "no reference image " << file.string();
     ASSERT_EQ(before.width, now.width) << name;
@@ -96,8 +99,8 @@ void ExpectLooksAsBefore(const RgbaImage& drawn, const std::string& name) {
         if (worst > kPixelTolerance) ++off;
         for (int c = 0; c < 3; ++c) diff.pixels[i * 4 + c] = static_cast<uint8_t>(std::min(255, worst * 4));
     }
-    MaybeSave(now, name + "_now");
-    MaybeSave(diff, name + "_diff");
+    MaybeSave(now, name + (gles ? "_gles" : "") + "_now");
+    MaybeSave(diff, name + (gles ? "_gles" : "") + "_diff");
     const double offShare = static_cast<double>(off) / static_cast<double>(count);
     const double mean = total / static_cast<double>(count);
     std::printf("%s: %zu of %zu pixels off by more than %d, mean difference %.3f\n", name.c_str(), off, count,
@@ -107,12 +110,13 @@ void ExpectLooksAsBefore(const RgbaImage& drawn, const std::string& name) {
     EXPECT_LE(mean, kMaxMeanDifference) << name << ": mean difference per channel";
 }
 
-class ReferenceImageTest : public BattleWindowTest {
+// In an OpenGL 3.3 core and an OpenGL ES 3.0 context (the web build's), against the same images.
+class ReferenceImageTest : public BattleWindowTest, public ::testing::WithParamInterface<bool> {
 protected:
     void SetUp() override {
         std::string why;
         if (!glsupport::EnsureDisplay(why)) GTEST_SKIP() << "no display for GL tests: " << why;
-        const std::string error = gl.Open(false, 64, 64);
+        const std::string error = gl.Open(GetParam(), 64, 64);
         ASSERT_TRUE(error.empty()) << error;
     }
     void TearDown() override {
@@ -122,7 +126,7 @@ protected:
     OffscreenGl gl;
 };
 
-TEST_F(ReferenceImageTest, MainMenu) {
+TEST_P(ReferenceImageTest, MainMenu) {
     StartApp(540, 960, 11);
     Engine().LoadSceneNow("MainMenu");
     // Past the loading screen and the consent window (accepted by a click): the main screen.
@@ -136,17 +140,20 @@ TEST_F(ReferenceImageTest, MainMenu) {
     ExpectLooksAsBefore(gl.Shot(Engine(), "reference_menu"), "menu");
 }
 
-TEST_F(ReferenceImageTest, ClassicBattle) {
+TEST_P(ReferenceImageTest, ClassicBattle) {
     StartBattle(540, 960);
     wander = true;
     ASSERT_TRUE(RunUntil([&] { return RoundTime() >= 6; }, 20));
     ExpectLooksAsBefore(gl.Shot(Engine(), "reference_battle"), "battle");
 }
 
-TEST_F(ReferenceImageTest, BenchmarkCity) {
+TEST_P(ReferenceImageTest, BenchmarkCity) {
     benchscene::RenderCity city(960, 540, 5000);
     for (int i = 0; i < 40; ++i) city.engine.Step(1.0 / 60.0);  // long enough for still geometry to settle
     ExpectLooksAsBefore(gl.Shot(city.engine, "reference_city"), "city");
 }
+
+INSTANTIATE_TEST_SUITE_P(Contexts, ReferenceImageTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Gles30" : "Gl33"; });
 
 }  // namespace
