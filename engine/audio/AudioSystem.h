@@ -51,7 +51,7 @@ public:
     // The sum of the look-ahead peaks of every voice at the last update, before the limiter.
     float LastPeakSum() const { return lastPeakSum; }
 
-    static constexpr float kCeiling = 0.8f;         // about -2 dBFS
+    static constexpr float kCeiling = 0.92f;        // about -0.7 dBFS
     static constexpr double kLookAhead = 0.12;      // seconds ahead of each playhead...
     static constexpr double kLookBehind = 0.03;     // ...and behind it (the device's own lag)
     static constexpr double kLimiterRelease = 0.3;  // time constant of the way back up

@@ -25,9 +25,9 @@ struct CueLevel {
 
 // The mix: each cue's level against the others (music plays at kMusicLevel under them).
 constexpr CueLevel kLevels[] = {
-    {kClick, 0.55f},        {kClickDisabled, 0.35f}, {kWindowOpen, 0.45f}, {kCoin, 0.5f},
-    {kPurchase, 0.65f},     {kCountdownTick, 0.7f},  {kGo, 0.8f},          {kHalfTime, 0.7f},
-    {kTimeUp, 0.7f},        {kWin, 0.85f},           {kLoss, 0.8f},
+    {kClick, 0.7f},         {kClickDisabled, 0.45f}, {kWindowOpen, 0.55f}, {kCoin, 0.65f},
+    {kPurchase, 0.8f},      {kCountdownTick, 0.9f},  {kGo, 1.0f},          {kHalfTime, 0.9f},
+    {kTimeUp, 0.9f},        {kWin, 1.0f},            {kLoss, 1.0f},
 };
 
 }  // namespace

@@ -63,7 +63,7 @@ public:
 
     void OnSceneLoaded() override;
 
-    static constexpr float kMusicLevel = 0.32f;
+    static constexpr float kMusicLevel = 0.5f;
 
 private:
     SoundBoardHost* Host();

@@ -64,11 +64,11 @@ void AteSound::OnFoodEaten(FoodType type) {
     run = now - lastBite <= kRunGap ? std::min(run + 1, kRunSteps) : 0;
     lastBite = now;
     const char* name = Zelvo::Sound::kBite;
-    float volume = 0.6f, pitch = RunPitch(run);
+    float volume = 0.75f, pitch = RunPitch(run);
     switch (type) {
-        case FoodType::Slime: name = Zelvo::Sound::kEatSlime, volume = 0.9f, pitch = std::sqrt(pitch); break;
-        case FoodType::Car: name = Zelvo::Sound::kEatCar, volume = 0.75f, pitch = std::sqrt(pitch); break;
-        case FoodType::Building: name = Zelvo::Sound::kEatBuilding, volume = 0.9f, pitch = std::sqrt(pitch); break;
+        case FoodType::Slime: name = Zelvo::Sound::kEatSlime, volume = 1.0f, pitch = std::sqrt(pitch); break;
+        case FoodType::Car: name = Zelvo::Sound::kEatCar, volume = 0.9f, pitch = std::sqrt(pitch); break;
+        case FoodType::Building: name = Zelvo::Sound::kEatBuilding, volume = 1.0f, pitch = std::sqrt(pitch); break;
         default: break;
     }
     speaker->PlayOneShot(engine::AudioClips::Find(name), volume, pitch);

@@ -29,7 +29,7 @@ public:
     // Below this speed factor a landing makes no sound.
     static constexpr float kQuietSpeed = 0.05f;
     // The hops are a texture under the bites and the cues.
-    static constexpr float kHopLevel = 0.45f;
+    static constexpr float kHopLevel = 0.8f;
 
     // Throws std::logic_error when the slime has no Speaker.
     void OnInitialized() override;
