@@ -189,7 +189,7 @@ int RunHeadlessDemo(AppOptions options) {
                     p.at("level").get<int>(), p.at("points").get<double>(), p.at("kills").get<int>(),
                     b.at("simSeconds").get<double>());
     }
-    return 0;
+    return StopSignalStatus(0);
 }
 
 }  // namespace

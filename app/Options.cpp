@@ -14,10 +14,18 @@
 
 namespace app {
 
+namespace {
+// The value as the user typed it, cut short: a message never repeats a 300-digit number.
+std::string Shown(const std::string& text) {
+    return text.size() <= 24 ? text : text.substr(0, 20) + "...";
+}
+
+}  // namespace
+
 std::optional<StopCondition> StopCondition::Parse(const std::string& text, std::string& error) {
     auto colon = text.find(':');
     if (colon == std::string::npos) {
-        error = "--until takes frames:N, seconds:S or battles:N, not '" + text + "'";
+        error = "--until takes frames:N, seconds:S or battles:N, not '" + Shown(text) + "'";
         return std::nullopt;
     }
     std::string kind = text.substr(0, colon), number = text.substr(colon + 1);
@@ -26,8 +34,8 @@ std::optional<StopCondition> StopCondition::Parse(const std::string& text, std::
         c.kind = Kind::Frames;
         long long n = 0;
         auto [p, ec] = std::from_chars(number.data(), number.data() + number.size(), n);
-        if (ec != std::errc() || p != number.data() + number.size() || n <= 0) {
-            error = "--until frames:N needs a whole number of frames above 0, not '" + number + "'";
+        if (ec != std::errc() || p != number.data() + number.size() || n <= 0 || n > 1000000000000LL) {
+            error = "--until frames:N needs a whole number of frames from 1 to 1e12, not '" + Shown(number) + "'";
             return std::nullopt;
         }
         c.value = static_cast<double>(n);
@@ -35,8 +43,8 @@ std::optional<StopCondition> StopCondition::Parse(const std::string& text, std::
         c.kind = Kind::Battles;
         long long n = 0;
         auto [p, ec] = std::from_chars(number.data(), number.data() + number.size(), n);
-        if (ec != std::errc() || p != number.data() + number.size() || n <= 0) {
-            error = "--until battles:N needs a whole number of battles above 0, not '" + number + "'";
+        if (ec != std::errc() || p != number.data() + number.size() || n <= 0 || n > 1000000) {
+            error = "--until battles:N needs a whole number of battles from 1 to 1000000, not '" + Shown(number) + "'";
             return std::nullopt;
         }
         c.value = static_cast<double>(n);
@@ -44,24 +52,19 @@ std::optional<StopCondition> StopCondition::Parse(const std::string& text, std::
         c.kind = Kind::Seconds;
         char* end = nullptr;
         double s = std::strtod(number.c_str(), &end);
-        if (number.empty() || end != number.c_str() + number.size() || !std::isfinite(s) || s <= 0) {
-            error = "--until seconds:S needs a number of seconds above 0, not '" + number + "'";
+        if (number.empty() || end != number.c_str() + number.size() || !std::isfinite(s) || s <= 0 || s > 1e7) {
+            error = "--until seconds:S needs a number of seconds above 0 and at most 1e7, not '" + Shown(number) + "'";
             return std::nullopt;
         }
         c.value = s;
     } else {
-        error = "--until takes frames:N, seconds:S or battles:N, not '" + text + "'";
+        error = "--until takes frames:N, seconds:S or battles:N, not '" + Shown(text) + "'";
         return std::nullopt;
     }
     return c;
 }
 
 namespace {
-
-// The value as the user typed it, cut short: a message never repeats a 300-digit number.
-std::string Shown(const std::string& text) {
-    return text.size() <= 24 ? text : text.substr(0, 20) + "...";
-}
 
 // A number option: the whole text is a finite number within [lo, hi] (and whole when asked).
 // Prints one line naming the option and returns false otherwise.

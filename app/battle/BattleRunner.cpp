@@ -191,10 +191,10 @@ void StartServices(engine::Engine& e, double dt) {
     Zelvo::AdMediation& ads = Zelvo::AdMediation::Instance();
     ads.EnsureInit();
     const double limit = e.time.unscaledTime + kSdkInitLimitSeconds;
-    while (!ads.InitComlite() && e.time.unscaledTime < limit) e.Step(dt);
+    while (!ads.InitComlite() && e.time.unscaledTime < limit && StopSignal() == 0) e.Step(dt);
     if (!ads.InitComlite()) engine::Debug::LogWarning("The ad SDK did not report that it is initialised");
     const double settle = e.time.unscaledTime + kSdkSettleSeconds;
-    while (e.time.unscaledTime + 1e-9 < settle) e.Step(dt);
+    while (e.time.unscaledTime + 1e-9 < settle && StopSignal() == 0) e.Step(dt);
     Zelvo::Metrics::Instance().EnsureInit();
 }
 
@@ -362,6 +362,13 @@ int RunHeadlessBattle(const BattleRunOptions& o) {
 
         StartServices(e, o.dt);
         PrepareProfile(mode, o.scene);
+        if (StopSignal() != 0) {  // stopped before the battle: the profile is saved, no summary
+            if (std::string problem = FinalSaveProblem(); !problem.empty()) {
+                std::fprintf(stderr, "%s\n", problem.c_str());
+                return 1;
+            }
+            return StopSignalStatus(0);
+        }
 
         std::shared_ptr<Zelvo::Avatar::Autopilot> pilot;
         if (o.autopilot && !o.inputSource) {

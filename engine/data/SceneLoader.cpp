@@ -34,7 +34,7 @@ struct BuildState {
 // The template files being built, outermost first: a template that (through others) names
 // itself would otherwise recurse until the stack runs out.
 std::vector<std::string>& TemplateChain() {
-    static std::vector<std::string> chain;
+    thread_local std::vector<std::string> chain;
     return chain;
 }
 constexpr size_t kMaxTemplateDepth = 32;

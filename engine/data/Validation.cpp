@@ -29,7 +29,7 @@ void CheckDataFile(const std::filesystem::path& file, const Json& document) {
     const std::string name = std::filesystem::path(rel).replace_extension().generic_string();
     // A check may read its own file again (a city check builds its scene): run each file's
     // checks once at a time.
-    static std::vector<std::string> running;
+    thread_local std::vector<std::string> running;
     if (std::find(running.begin(), running.end(), name) != running.end()) return;
     running.push_back(name);
     try {

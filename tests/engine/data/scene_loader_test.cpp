@@ -314,6 +314,8 @@ TEST(AppDataErrors, BadArgumentsExitWithStatusTwo) {
     const Case cases[] = {
         {{"--until", "frames:x"}, "gloopolis: --until frames:N needs"},
         {{"--until", "minutes:3"}, "gloopolis: --until takes"},
+        {{"--until", "seconds:1e308"}, "gloopolis: --until seconds:S needs"},
+        {{"--until", "battles:" + huge}, "gloopolis: --until battles:N needs a whole number of battles from 1 to 1000000, not '99999999999999999999...'"},
         {{"--no-such-flag"}, "gloopolis: "},
         {{"--dt", "nan"}, "gloopolis: --dt takes a number of seconds from 0.0001 to 1, not 'nan'"},
         {{"--dt", "inf"}, "gloopolis: --dt takes"},
