@@ -150,6 +150,12 @@ TEST_P(BattleReadingTest, NameLabelsStayWholeInsideTheScreenAndApartAndThePlayer
         Step();
     }
     const RgbaImage img = Shot("reading_labels");
+    // The same frame without the labels: what the city itself shows in the label's colour beside
+    // a name (water behind a blue name, say) is not the name's ink.
+    engine::GameObject& viewer = UI()->EnemyMarkerViewer()->gameObject();
+    viewer.SetActive(false);
+    const RgbaImage bare = Shot("reading_labels_bare");
+    viewer.SetActive(true);
 
     std::vector<Rect> shown;
     const Rect screen(0, 0, static_cast<float>(w), static_cast<float>(h));
@@ -169,7 +175,9 @@ TEST_P(BattleReadingTest, NameLabelsStayWholeInsideTheScreenAndApartAndThePlayer
         const int strokes = InkPixels(img, name, ink);
         EXPECT_GT(strokes, 20) << "the name is drawn";
         if (strokes > 20) ++inked;
-        EXPECT_LT(InkPixels(img, left, ink) + InkPixels(img, right, ink), strokes / 10 + 3) << "strokes outside the estimate";
+        const int beside = InkPixels(img, left, ink) + InkPixels(img, right, ink) -
+                           InkPixels(bare, left, ink) - InkPixels(bare, right, ink);
+        EXPECT_LT(beside, strokes / 10 + 3) << "strokes outside the estimate";
         for (const Rect& other : shown) EXPECT_FALSE(name.Overlaps(other)) << "two readable labels on top of each other";
         shown.push_back(name);
     }
