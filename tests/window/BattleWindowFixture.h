@@ -24,6 +24,8 @@
 #include "engine/data/SceneLoader.h"
 #include "engine/render/Material.h"
 #include "engine/ui/UI.h"
+#include "game/ai/AIEnemy.h"
+#include "game/avatar/Move.h"
 #include "game/avatar/Slime.h"
 #include "game/battle/ClassicRound.h"
 #include "game/battle/EntryPointGame.h"
@@ -93,6 +95,15 @@ protected:
         e.LoadSceneNow("NewYork");
         Step();
         FindBattle();
+    }
+    // From now on the bots stand where they are: a test of what the screen shows, not of the
+    // contest, keeps its player uneaten however strong the bots play. Call it once the round runs
+    // (a bot's controller starts at "Go!").
+    void HoldBots() {
+        for (Zelvo::Avatar::Slime* bot : entry->slimeKeeper->Enemys()) {
+            if (auto* ai = bot->GetAvatarComponent<Zelvo::Avatar::AI::AIEnemy>()) ai->StopGame();
+            if (bot->Move) bot->Move->NormalizeSpeed = 0;
+        }
     }
     void FindBattle() {
         entry = engine::FindObjectOfType<EntryPointGame>();

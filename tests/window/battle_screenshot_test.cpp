@@ -69,6 +69,8 @@ TEST_P(PlayScreenShot, PlayScreenMidBattleInALandscapeWindow) { Check(1280, 720,
 
 void PlayScreenShot::Check(int width, int height, const std::string& shotName) {
     StartBattle(width, height);
+    ASSERT_TRUE(RunUntil([&] { return RoundTime() > 0.1f; }, 10));
+    HoldBots();
     wander = true;
     ASSERT_TRUE(RunUntil([&] { return RoundTime() >= 8 || OpenOffer(nullptr); }, 30));
     ASSERT_EQ(OpenOffer(nullptr), nullptr) << "an offer came up before the middle of the round";

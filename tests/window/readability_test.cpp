@@ -213,10 +213,11 @@ TEST_P(ReadabilityTest, SelectedSkinIsMarked) {
 }
 
 // The end-of-round warning and the extra-time offer that opens as it ends do not cover each
-// other. The round's clock is moved on by hand so no bot eats the player on the way.
+// other. The bots are held and the round's clock is moved on by hand, so no bot eats the player on the way.
 TEST_P(ReadabilityTest, TimeWarningStaysClearOfTheExtraTimeOffer) {
     StartModeBattle(GameSettings::GameMode::Classic);
     ASSERT_TRUE(RunUntil([&] { return RoundTime() > 0.5f; }, 10));
+    HoldBots();
     TimeCounter& clock = *Round()->timeCounter;
     clock.Update(46 - clock.CurTime());  // past half time: its offer opens
     std::string name;
