@@ -47,6 +47,14 @@ private:
     int saved = -1;
 };
 
+// The request for the mixer's output limiter. The browser's OpenAL (on Web Audio) knows no such
+// attribute and refuses a context that names one; there the audio system's own limiter is all.
+#ifdef ALC_OUTPUT_LIMITER_SOFT
+#define GLOOPOLIS_AL_LIMITER_ATTRIBUTES ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE
+#else
+#define GLOOPOLIS_AL_LIMITER_ATTRIBUTES 0, 0  // ends the list at once
+#endif
+
 ALCdevice* Dev(void* d) { return static_cast<ALCdevice*>(d); }
 ALCcontext* Ctx(void* c) { return static_cast<ALCcontext*>(c); }
 
@@ -66,7 +74,7 @@ bool OpenAlBackend::Open() {
         device = openLoopback(name);
         if (!device) return false;
         const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                                ALC_FREQUENCY, kLoopbackRate, ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE, 0};
+                                ALC_FREQUENCY, kLoopbackRate, GLOOPOLIS_AL_LIMITER_ATTRIBUTES, 0};
         context = alcCreateContext(Dev(device), attrs);
     } else {
         QuietStderr quiet;
@@ -74,7 +82,7 @@ bool OpenAlBackend::Open() {
         if (!device) return false;
         // The mixer's own output limiter backs up the audio system's: with float output (as
         // files and some devices take) it is off unless asked for.
-        const ALCint attrs[] = {ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE, 0};
+        const ALCint attrs[] = {GLOOPOLIS_AL_LIMITER_ATTRIBUTES, 0};
         context = alcCreateContext(Dev(device), attrs);
     }
     if (!context || !alcMakeContextCurrent(Ctx(context))) {
