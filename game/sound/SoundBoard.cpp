@@ -129,6 +129,10 @@ void SoundBoard::OnSceneLoaded() {
     PickTrack();
 }
 
+void SoundBoard::OnLateFrame() {
+    if (!followedAds.get() && ++frames % 30 == 0) FollowAds();
+}
+
 void SoundBoard::PickTrack() {
     const std::string& scene = engine.ActiveScene().name;
     const MusicTrack wanted = scene == "MainMenu"                       ? MusicTrack::Menu

@@ -62,6 +62,8 @@ public:
     bool AdShowing() const { return adShowing; }
 
     void OnSceneLoaded() override;
+    // Until it follows the ad facade, looks for it twice a second (it may be made at any time).
+    void OnLateFrame() override;
 
     static constexpr float kMusicLevel = 0.5f;
 
@@ -82,6 +84,7 @@ private:
     bool musicOn = true;
     bool adShowing = false;
     bool roundOver = false;
+    uint64_t frames = 0;
 };
 
 }  // namespace Zelvo::Sound

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/audio/AudioSystem.h"
+#include "engine/ui/RectTransform.h"
 #include "game/avatar/sound/SlimeSounds.h"
 #include "game/sound/SoundBoard.h"
 #include "tests/game/menu/MenuTestSupport.h"
@@ -100,6 +101,46 @@ TEST_F(SoundBoardTest, MusicFollowsTheSceneAndItsSwitchIsSavedUnderItsOwnKey) {
     Frames(1);
     EXPECT_FALSE(Board().MusicPlaying()) << "the end of a round leaves room for its sting";
     EXPECT_EQ(device->Count(Zelvo::Sound::kWin), 1u);
+}
+
+// The music row sits between sound and vibration: in portrait phones and a landscape window every
+// switch and its label are inside the panel, on screen, apart, and take presses where drawn.
+TEST_F(SoundBoardTest, TheOptionsWindowFitsItsThreeSwitchesAtEverySize) {
+    const struct {
+        int w, h;
+    } screens[] = {{720, 1280}, {1080, 2340}, {1280, 720}};
+    for (const auto& size : screens) {
+        SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
+        engine.screen.width = size.w;
+        engine.screen.height = size.h;
+        StartMenu();
+        Click(Screen().optionsButton, "options");
+        ASSERT_TRUE(RunUntil([this] { return UI().options->gameObject().activeSelf(); }, 2));
+        Frames(30);
+        engine::EventSystem::For(engine).UpdateLayout();
+        Zelvo::MainUI::Options& o = *UI().options;
+        const engine::Rect screen(0, 0, static_cast<float>(size.w), static_cast<float>(size.h));
+        std::vector<engine::Rect> rects;
+        for (const engine::Selectable* b : {static_cast<const engine::Selectable*>(o.sound->button),
+                                            static_cast<const engine::Selectable*>(o.music->button),
+                                            static_cast<const engine::Selectable*>(o.vibration->button),
+                                            static_cast<const engine::Selectable*>(o.closeButton)}) {
+            const engine::Rect r = b->GetScreenRect();
+            EXPECT_GE(r.xMin(), 0);
+            EXPECT_GE(r.yMin(), 0);
+            EXPECT_LE(r.xMax(), screen.xMax());
+            EXPECT_LE(r.yMax(), screen.yMax());
+            EXPECT_EQ(engine::EventSystem::For(engine).Raycast(b->ClickPoint()).handler, b) << b->gameObject().name;
+            for (const engine::Rect& other : rects) EXPECT_FALSE(r.Overlaps(other)) << b->gameObject().Path();
+            rects.push_back(r);
+        }
+        for (const engine::Text* label : {o.soundNotice, o.musicNotice, o.vibrationNotice})
+            for (const engine::Rect& r : rects) EXPECT_FALSE(label->rectTransform().GetScreenRect().Overlaps(r));
+        const float musicY = o.music->button->GetScreenRect().center().y;
+        EXPECT_LT(musicY, o.sound->button->GetScreenRect().center().y) << "below sound";
+        EXPECT_GT(musicY, o.vibration->button->GetScreenRect().center().y) << "above vibration";
+        Click(o.closeButton, "close");
+    }
 }
 
 // The menu's entry is gone once a battle loads; the board is not.
