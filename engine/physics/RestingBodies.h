@@ -3,8 +3,8 @@
 // leaves the step and lives in the grid, costing nothing. What lies next to an awake body (resting
 // bodies, kinematic bodies, stand-ins of static colliders) is invited into the backend as a guest
 // for the step and dismissed kGuestSteps after it was last needed, so a body rolling along a row
-// of others does not add and remove them every step. A body the backend wakes, or one a moving
-// kinematic body or static collider touches, is awake again from the next query on.
+// of others does not add and remove them every step. A guest the backend wakes, or a resting
+// body that a moving kinematic body or static collider touches, joins the step again.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
