@@ -82,7 +82,7 @@ TEST(TriggerPairs, EventsGoExitsFirstThenEntersEachInTheOrderTheCollidersWereEna
 
 TEST(TriggerPairs, AnExitGoesOnlyToTheSidesThatHeardTheEnter) {
     Fixture f(3);
-    f.host.hearB = false;  // e.g. a handler on side a ended the pair's other side's interest
+    f.host.hearB = false;  // as when side a's handlers run and side b's delivery is cut short
     EXPECT_EQ(f.Step({{0, 1}}, {0, 1}), (Log{"enter 1 0"}));
     EXPECT_EQ(f.Step({}, {0}), (Log{"exit 1 0 A bodies 101 100"}));
 
