@@ -12,6 +12,11 @@
 //      delivers OnTriggerExit then OnTriggerEnter in a fixed order (by the order in which the
 //      colliders were enabled), so a seed and an input script give the same events every run.
 //
+// Its parts: TriggerPairs keeps the trigger pairs and orders and sends their events (it knows
+// colliders only by slot and serial, and needs no dynamics backend); RestingBodies decides which
+// bodies the backend holds (awake ones and their guests) and hands bodies over to it and back;
+// the world itself keeps registration, shapes, dirty tracking, ray casts and the step.
+//
 // Trigger rule: a pair of colliders on colliding layers, at least one a trigger, not on the same
 // body or object, raises OnTriggerEnter when they start to overlap and OnTriggerExit when they
 // stop, on the components of both colliders' objects and of their bodies' objects. A collider
