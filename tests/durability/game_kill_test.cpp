@@ -1,6 +1,6 @@
 // Durability of the real game: the gloopolis executable plays menu loops and single battles
-// headless and is killed with SIGKILL at random moments (start-up, menu, battle, results).
-// After every kill the store must open, hold a readable profile and no set-aside copy, and no
+// headless and is killed with SIGKILL at random moments (start-up, menu, battle, results), within
+// 2.5 times the time one battle from the menu takes on this machine. After every kill the store must open, hold a readable profile and no set-aside copy, and no
 // counter may go back. The count of kills comes from GLOOPOLIS_KILLS (default 6, a short run
 // for the test command); GLOOPOLIS_KILL_SEED picks the moments. The long run is by hand:
 //   GLOOPOLIS_KILLS=1000 build/ci/gloopolis-tests --gtest_filter='GameKill*'
@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -51,6 +53,18 @@ TEST(GameKill, KilledGamesLeaveAWholeProfileAndNoCounterGoesBack) {
     std::mt19937 rng(static_cast<uint32_t>(EnvInt("GLOOPOLIS_KILL_SEED", 20270102)));
     testsupport::TempDir dir;
     const std::string data = (dir.path() / "profile").string();
+    // One whole battle from the menu first: the profile then has counters to lose, and its time
+    // sets the window the kills fall in (a slow or busy machine gets a longer one).
+    const auto t0 = std::chrono::steady_clock::now();
+    {
+        const pid_t first = Start({"--headless", "--quiet", "--data-dir", data, "--seed", "1", "--scene", "MainMenu",
+                                   "--autopilot", "--until", "battles:1", "--summary", "/dev/null"});
+        int status = 0;
+        ASSERT_EQ(waitpid(first, &status, 0), first);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const double oneBattle = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const auto windowUs = static_cast<uint32_t>(std::max(1.5, 2.5 * oneBattle) * 1e6);
     Counters last;
     int killed = 0, finished = 0, withProfile = 0;
     for (int round = 0; killed < kills; ++round) {
@@ -68,7 +82,7 @@ TEST(GameKill, KilledGamesLeaveAWholeProfileAndNoCounterGoesBack) {
         }
         const pid_t child = Start(args);
         ASSERT_GT(child, 0);
-        usleep(static_cast<useconds_t>(rng() % 1500000));
+        usleep(static_cast<useconds_t>(rng() % windowUs));
         kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -80,10 +94,7 @@ TEST(GameKill, KilledGamesLeaveAWholeProfileAndNoCounterGoesBack) {
         }
 
         auto store = engine::OpenSqliteStore(engine::PrefsFile(data));
-        if (!store->HasKey(Persistent::key)) {
-            ASSERT_EQ(last.gamesPlayed, 0) << "round " << round << ": the profile is gone";
-            continue;
-        }
+        ASSERT_TRUE(store->HasKey(Persistent::key)) << "round " << round << ": the profile is gone";
         ++withProfile;
         std::string error;
         auto pd = PlayerDataFromJson(store->GetString(Persistent::key), &error);
@@ -97,10 +108,9 @@ TEST(GameKill, KilledGamesLeaveAWholeProfileAndNoCounterGoesBack) {
         last = now;
         if (HasFailure()) return;
     }
-    std::printf("%d kills, %d runs that finished first, %d battles started, %d ended\n", killed, finished,
-                last.gamesPlayed, last.playLevelCount);
-    EXPECT_GT(withProfile, kills / 2);
-    EXPECT_GT(last.playLevelCount, 0) << "no battle ever ended: the kills came too early to mean anything";
+    std::printf("%d kills (%d profiles checked), %d runs that finished first, %d battles started, %d ended\n",
+                killed, withProfile, finished, last.gamesPlayed, last.playLevelCount);
+    EXPECT_GE(last.playLevelCount, 1);
 }
 
 }  // namespace

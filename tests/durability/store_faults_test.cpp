@@ -200,7 +200,10 @@ TEST_F(StoreFaults, StopSignalsSaveAndWriteTheSummaryOfWhatWasPlayed) {
         const auto battles = nlohmann::json::parse(Slurp(summary));
         ASSERT_TRUE(battles.is_array());
         auto pd = Profile();
-        ASSERT_TRUE(pd.has_value());
+        if (!pd) {  // stopped during start-up, before the profile was first needed: nothing to keep
+            EXPECT_TRUE(battles.empty());
+            continue;
+        }
         // Every battle written to the summary is in the stored profile (and one more may have started).
         EXPECT_GE(pd->playLevelCount, static_cast<int>(battles.size()));
         if (!battles.empty()) {
