@@ -142,6 +142,8 @@ TEST_P(ReferenceImageTest, MainMenu) {
 
 TEST_P(ReferenceImageTest, ClassicBattle) {
     StartBattle(540, 960);
+    ASSERT_TRUE(RunUntil([&] { return RoundTime() > 0.1f; }, 10));
+    HoldBots();  // the picture of a running round, not of an offer after the player was eaten
     wander = true;
     ASSERT_TRUE(RunUntil([&] { return RoundTime() >= 6; }, 20));
     ExpectLooksAsBefore(gl.Shot(Engine(), "reference_battle"), "battle");
