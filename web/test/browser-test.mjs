@@ -96,8 +96,10 @@ try {
   const cx = PHONE_PORTRAIT.width / 2, cy = PHONE_PORTRAIT.height * 0.7;
   let lean = { x: 0, y: -1 }, aside = 0, watch = null;
   const t0 = Date.now();
+  let most = start.player.points;  // the points at their highest: an eaten slime's count goes with it
   const moves = await drag(page, { x: cx, y: cy }, async (t) => {
     const s = await state(page);
+    if (s.player && !s.player.dead) most = Math.max(most, s.player.points);
     if (t < aside) return { x: cx + 50 * lean.x, y: cy + 50 * lean.y };
     if (s.player && s.player.screen && s.player.food) {
       const dx = s.player.food.x - s.player.screen.x, dy = -(s.player.food.y - s.player.screen.y);  // y up -> down
@@ -117,8 +119,8 @@ try {
   const fps = ((after.frame - start.frame) * 1000) / (Date.now() - t0);
   await screenshot(page, join(shots, "battle-portrait.png"));
   check("a touch drag steers for 20 s and the points grow",
-        after.player && after.player.points > start.player.points && BATTLE_SCENES.includes(after.scene),
-        `${start.player.points} -> ${after.player ? after.player.points : "?"} points, level ${after.player ? after.player.level : "?"}` +
+        after.player && most > start.player.points && BATTLE_SCENES.includes(after.scene),
+        `${start.player.points} -> ${most} points at most, ${after.player ? after.player.points : "?"} at the end, level ${after.player ? after.player.level : "?"}` +
         `${after.player && after.player.dead ? ", eaten" : ""} (${moves} finger moves, ${fps.toFixed(1)} frames/s)`);
 
   const before = await state(page);
