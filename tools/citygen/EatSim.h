@@ -15,7 +15,7 @@
 //   consumed (points added) after its digestion time: 0.6 × (1 + point / 7) s for static food
 //   (point = max(floor(eaten size), 1)), 0.2 s for people and 0.4 s for cars. Any number of
 //   foods digest at once (each food digests on its own, pulled along by the slime).
-// - The round is won once the eaten share, rounded up to a whole percent, reaches 100 %.
+// - The round is won once every food is eaten.
 // - People and cars move: a person walks the people graph at 1.1 units/s turning at random (not
 //   back, unless at a dead end), a car drives the car graph's directed links at 4 units/s taking a
 //   random outgoing link; either stops once it is being eaten.
@@ -70,12 +70,13 @@ struct Params {
 };
 
 struct Result {
-    bool finished = false;  // the eaten share reached 100 % (rounded up)
+    bool finished = false;  // every food was eaten
     double time = 0;        // seconds until then (or until the limit / a dead end)
     double eatenShare = 0;  // eaten / all points at the end
     int level = 1;
     std::vector<double> levelReachedAt;    // [L] = time level L was reached (L >= 1)
     double shareAt[4] = {-1, -1, -1, -1};  // time 50 %, 80 %, 90 %, 95 % of the points were eaten
+    double ceilFullAt = -1;                // time the share, rounded up to a whole percent, read 100 %
     bool stuck = false;                    // nothing left that the slime may eat while not finished
     std::vector<int> leftAt90;             // foods not yet eaten when 90 % of the points were
 };
@@ -208,7 +209,9 @@ inline Result Simulate(std::vector<Food> foods, const std::vector<Level>& table,
     std::vector<int> pending;  // started, not yet consumed
     double x = startX, z = startZ, t = 0, eaten = 0, gained = 0, nextThink = 0;
     int level = 1, target = -1, retreat = -1;
-    auto won = [&] { return std::ceil(eaten / all * 100.0 - 1e-9) >= 100.0; };
+    size_t consumedCount = 0;
+    // The game's rule: the round is won once every food is eaten (not at a rounded-up share).
+    auto won = [&] { return consumedCount == foods.size(); };
     auto edible = [&](size_t i, double size) { return doneAt[i] < 0 && foods[i].eatenSize <= size; };
 
     while (t < p.timeLimit) {
@@ -220,6 +223,7 @@ inline Result Simulate(std::vector<Food> foods, const std::vector<Level>& table,
                 continue;
             }
             consumed[i] = 1;
+            ++consumedCount;
             eaten += foods[i].points;
             gained += foods[i].points * p.feedMultiply;
             while (level < maxLevel && gained >= PointsToLevel(table, level + 1)) {
@@ -234,6 +238,7 @@ inline Result Simulate(std::vector<Food> foods, const std::vector<Level>& table,
                         for (size_t j = 0; j < foods.size(); ++j)
                             if (!consumed[j]) r.leftAt90.push_back(static_cast<int>(j));
                 }
+            if (r.ceilFullAt < 0 && std::ceil(eaten / all * 100.0 - 1e-9) >= 100.0) r.ceilFullAt = t;
             pending[k] = pending.back();
             pending.pop_back();
         }

@@ -125,10 +125,10 @@ void Report(const CityOutput& city, const LevelTable& levels, const std::string&
         };
         std::printf(
             "  start %zu (%.0f, %.0f): %s in %.1f s (%.1f %%, level %d); level 5/10/15 at %.0f/%.0f/%.0f s; "
-            "50/80/90/95 %% at %.0f/%.0f/%.0f/%.0f s\n",
+            "50/80/90/95/99+ %% at %.0f/%.0f/%.0f/%.0f/%.0f s\n",
             i, city.slimeSpawns[i].x, city.slimeSpawns[i].z,
             r.finished ? "all eaten" : (r.stuck ? "STUCK" : "time out"), r.time, r.eatenShare * 100, r.level, at(5),
-            at(10), at(15), r.shareAt[0], r.shareAt[1], r.shareAt[2], r.shareAt[3]);
+            at(10), at(15), r.shareAt[0], r.shareAt[1], r.shareAt[2], r.shareAt[3], r.ceilFullAt);
         if (tracing) {
             std::map<std::string, std::pair<int, double>> left;
             for (int fi : r.leftAt90) {
