@@ -268,23 +268,25 @@ void EnemyMarkerViewer::LayOutLabels(const engine::Camera& cam, const engine::Re
     const float margin = edgeMargin * scale, gap = labelGap * scale;
     const engine::Rect bounds(screen.x + margin, screen.y + margin, screen.width - 2 * margin,
                               screen.height - 2 * margin);
-    std::vector<engine::Rect> placed;
+    placed.clear();
     if (playerMarkShown) placed.push_back(playerMarkRect);
 
     // Labels nearer the middle of the screen (where the player looks) go first; arrows last.
     const engine::Vector2 middle = screen.center();
-    std::vector<std::pair<float, Marker*>> order;
+    order.clear();
     for (Marker* m : markers) {
         if (!m->label || !m->gameObject().activeInHierarchy()) continue;
         const engine::Vector3 p = m->transform().position();
         const float d = (engine::Vector2(p.x, p.y) - middle).magnitude() + (m->Outside() ? 1e6f : 0.0f);
         order.emplace_back(d, m);
     }
-    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // A stable insertion sort: a handful of markers, and no scratch buffer as std::stable_sort takes.
+    for (size_t i = 1; i < order.size(); ++i)
+        for (size_t j = i; j > 0 && order[j].first < order[j - 1].first; --j) std::swap(order[j], order[j - 1]);
 
     // Arrows that would lie on one another move apart along their edge, alternately to either
     // side, staying inside the screen.
-    std::vector<engine::Rect> arrows;
+    arrows.clear();
     for (const auto& [distance, m] : order) {
         if (!m->Outside()) continue;
         const engine::RectTransform& a = m->outsideMarker->rectTransform();

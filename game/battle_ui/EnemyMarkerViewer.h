@@ -10,6 +10,7 @@
 // one another move apart along their edge.
 // The player's own slime carries the player mark (a white arrow over it), which labels keep
 // clear of too.
+#include <utility>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -138,6 +139,9 @@ private:
     engine::Rect playerMarkRect;
     bool playerMarkShown = false;
     float markTime = 0;
+    // The layout's lists, kept between frames so laying out allocates nothing once they have grown.
+    std::vector<engine::Rect> placed, arrows;
+    std::vector<std::pair<float, Marker*>> order;
 };
 
 }  // namespace Zelvo::GameUI

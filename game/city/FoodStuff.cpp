@@ -44,6 +44,9 @@ void FoodStuff::Initialize() {
     startScale = transform().localScale();
     startPos = transform().position();
     renderers = GetComponentsInChildren<engine::Renderer>();
+    // Room for the renderers' own materials now, so the first clip in play allocates nothing.
+    ownMaterials.resize(renderers.size());
+    for (size_t i = 0; i < renderers.size(); ++i) ownMaterials[i].reserve(renderers[i]->sharedMaterials().size());
 
     ApplyScale();
     ApplyMass();
