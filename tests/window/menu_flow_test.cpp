@@ -109,19 +109,8 @@ protected:
     bool byMouse = false;
 };
 
-class MenuFlowTest : public MenuFlowBase, public ::testing::WithParamInterface<bool> {
+class MenuFlowTest : public GlShotTest<kWidth, kHeight, MenuFlowBase> {
 protected:
-    void SetUp() override {
-        std::string why;
-        if (!glsupport::EnsureDisplay(why)) GTEST_SKIP() << "no display for GL tests: " << why;
-        const std::string error = gl.Open(GetParam(), kWidth, kHeight);
-        ASSERT_TRUE(error.empty()) << error;
-    }
-    void TearDown() override {
-        gl.Close();
-        BattleWindowTest::TearDown();
-    }
-    RgbaImage Shot(const std::string& name) { return gl.Shot(Engine(), name + (GetParam() ? "_gles" : "_gl")); }
 
     static int LabelInk(const RgbaImage& img, const engine::Component& button) {
         int ink = 0;
@@ -129,8 +118,6 @@ protected:
             if (t->gameObject().activeInHierarchy()) ink += InkPixels(img, t->rectTransform().GetScreenRect(), ToRgb(t->color), 40, 60);
         return ink;
     }
-
-    OffscreenGl gl;
 };
 
 TEST_P(MenuFlowTest, KeyboardAloneFromTheMenuThroughABattleAndBack) {

@@ -111,20 +111,7 @@ void ExpectLooksAsBefore(const RgbaImage& drawn, const std::string& name) {
 }
 
 // In an OpenGL 3.3 core and an OpenGL ES 3.0 context (the web build's), against the same images.
-class ReferenceImageTest : public BattleWindowTest, public ::testing::WithParamInterface<bool> {
-protected:
-    void SetUp() override {
-        std::string why;
-        if (!glsupport::EnsureDisplay(why)) GTEST_SKIP() << "no display for GL tests: " << why;
-        const std::string error = gl.Open(GetParam(), 64, 64);
-        ASSERT_TRUE(error.empty()) << error;
-    }
-    void TearDown() override {
-        gl.Close();
-        BattleWindowTest::TearDown();
-    }
-    OffscreenGl gl;
-};
+class ReferenceImageTest : public GlShotTest<> {};
 
 TEST_P(ReferenceImageTest, MainMenu) {
     StartApp(540, 960, 11);

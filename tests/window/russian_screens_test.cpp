@@ -78,25 +78,19 @@ TEST(RussianTexts, EveryTextOfTheTableHasItsGlyphs) {
     }
 }
 
-class RussianScreens : public BattleWindowTest, public ::testing::WithParamInterface<bool> {
+class RussianScreens : public GlShotTest<kWidth, kHeight> {
 protected:
     void SetUp() override {
-        std::string why;
-        if (!glsupport::EnsureDisplay(why)) GTEST_SKIP() << "no display for GL tests: " << why;
-        const std::string error = gl.Open(GetParam(), kWidth, kHeight);
-        ASSERT_TRUE(error.empty()) << error;
+        GlShotTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         std::string fontError;
         ASSERT_TRUE(fonts.Open(fontError)) << fontError;
         lang = "ru";
     }
-    void TearDown() override {
-        gl.Close();
-        BattleWindowTest::TearDown();
-    }
     // Draws the screen, checks that something is drawn, and that every text fits.
     void Check(const std::string& name) {
         SCOPED_TRACE(name);
-        const RgbaImage img = gl.Shot(Engine(), "ru_" + name + (GetParam() ? "_gles" : "_gl"));
+        const RgbaImage img = Shot("ru_" + name);
         EXPECT_GT(DistinctColours(img), 30u) << "a drawn screen";
         EXPECT_GT(ExpectTextsFit(Engine(), fonts, name), 0) << "no text on the screen";
         // Nothing left in English.
@@ -113,7 +107,6 @@ protected:
         ClickButton(*s);
     }
 
-    OffscreenGl gl;
     engine::backend::FontLibrary fonts;
     const std::vector<std::string> english = EnglishPhrases();
 };
