@@ -33,6 +33,10 @@
 #include "game/battle/SlimeKeeper.h"
 #include "game/battle/TimeCounter.h"
 #include "game/battle_ui/GameUI.h"
+#include "game/menu/EntryPointMain.h"
+#include "game/menu/GDPRScreen.h"
+#include "game/menu/MainScreen.h"
+#include "game/menu/MainUI.h"
 #include "game/profile/Persistent.h"
 #include "game/profile/SlimeCollection.h"
 #include "game/services/AdMediation.h"
@@ -131,6 +135,22 @@ protected:
     float RoundTime() const { return Round() && Round()->timeCounter ? Round()->timeCounter->CurTime() : 0; }
     engine::EventSystem& Events() { return engine::EventSystem::For(Engine()); }
     app::AdOverlayView& Overlay() { return app::AdOverlayView::Install(Engine()); }
+    // The menu, when its scene is loaded; its main screen; whether that screen is up and takes presses.
+    EntryPointMain* Menu() const { return engine::FindObjectOfType<EntryPointMain>(); }
+    Zelvo::MainUI::MainScreen& Main() const { return *Menu()->mainUI->mainScreen; }
+    bool MainShown() const {
+        EntryPointMain* m = Menu();
+        return m && m->InitCompleted() && Main().gameObject().activeInHierarchy() && Main().canvasGroup &&
+               Main().canvasGroup->interactable;
+    }
+    // The menu's first start up to the consent panel.
+    void OpenConsent() {
+        Engine().LoadSceneNow("MainMenu");
+        ASSERT_TRUE(RunUntil([&] { return Menu() && Menu()->ConsentScreen() && Menu()->ConsentScreen()->acceptButton &&
+                                          Menu()->ConsentScreen()->acceptButton->IsInteractable(); }, 20))
+            << "no consent screen on a first start";
+        Seconds(0.5);
+    }
 
     // ---- frames
     void Step() {

@@ -32,13 +32,6 @@ constexpr int kWidth = 540, kHeight = 960;
 // The menu's screens and the two ways of pressing a button: Tab to it and Return, or a click.
 class MenuFlowBase : public BattleWindowTest {
 protected:
-    EntryPointMain* Menu() const { return engine::FindObjectOfType<EntryPointMain>(); }
-    Zelvo::MainUI::MainScreen& Main() const { return *Menu()->mainUI->mainScreen; }
-    bool MainShown() const {
-        EntryPointMain* m = Menu();
-        return m && m->InitCompleted() && Main().gameObject().activeInHierarchy() && Main().canvasGroup &&
-               Main().canvasGroup->interactable;
-    }
     // Until nothing covers `target` any more (a window still closing over it, a curtain).
     void WaitReachable(const engine::Selectable* target, const char* what) {
         auto reachable = [&] {
@@ -111,7 +104,6 @@ protected:
 
 class MenuFlowTest : public GlShotTest<kWidth, kHeight, MenuFlowBase> {
 protected:
-
     static int LabelInk(const RgbaImage& img, const engine::Component& button) {
         int ink = 0;
         for (engine::Text* t : button.gameObject().GetComponentsInChildren<engine::Text>())

@@ -52,24 +52,6 @@ Rect Grow(Rect r, float by) { return Rect(r.x - by, r.y - by, r.width + 2 * by, 
 
 class ReadabilityTest : public GlShotTest<kWidth, kHeight> {
 protected:
-
-    EntryPointMain* Menu() const { return engine::FindObjectOfType<EntryPointMain>(); }
-    Zelvo::MainUI::MainScreen& Main() const { return *Menu()->mainUI->mainScreen; }
-    bool MainShown() const {
-        EntryPointMain* m = Menu();
-        return m && m->InitCompleted() && Main().gameObject().activeInHierarchy() && Main().canvasGroup &&
-               Main().canvasGroup->interactable;
-    }
-
-    // The menu's first start up to the consent panel.
-    void OpenConsent() {
-        Engine().LoadSceneNow("MainMenu");
-        ASSERT_TRUE(RunUntil([&] { return Menu() && Menu()->ConsentScreen() && Menu()->ConsentScreen()->acceptButton &&
-                                          Menu()->ConsentScreen()->acceptButton->IsInteractable(); }, 20))
-            << "no consent screen on a first start";
-        Seconds(0.5);
-    }
-
     // A battle of `mode` in NewYork, set up as the menu leaves it.
     void StartModeBattle(GameSettings::GameMode mode) { StartBattle(kWidth, kHeight, 11, mode); }
 };

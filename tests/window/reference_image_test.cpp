@@ -115,14 +115,10 @@ class ReferenceImageTest : public GlShotTest<> {};
 
 TEST_P(ReferenceImageTest, MainMenu) {
     StartApp(540, 960, 11);
-    Engine().LoadSceneNow("MainMenu");
     // Past the loading screen and the consent window (accepted by a click): the main screen.
-    auto menu = [] { return engine::FindObjectOfType<EntryPointMain>(); };
-    ASSERT_TRUE(RunUntil([&] { return menu() && menu()->ConsentScreen() && menu()->ConsentScreen()->acceptButton &&
-                                      menu()->ConsentScreen()->acceptButton->IsInteractable(); }, 20));
-    Seconds(0.5);
-    ClickButton(*menu()->ConsentScreen()->acceptButton);
-    ASSERT_TRUE(RunUntil([&] { return menu()->InitCompleted(); }, 20));
+    OpenConsent();
+    ClickButton(*Menu()->ConsentScreen()->acceptButton);
+    ASSERT_TRUE(RunUntil([&] { return Menu()->InitCompleted(); }, 20));
     Seconds(3);
     ExpectLooksAsBefore(gl.Shot(Engine(), "reference_menu"), "menu");
 }

@@ -115,21 +115,20 @@ TEST_P(RussianScreens, TheMenuFromItsFirstStart) {
     StartApp(kWidth, kHeight, 5);
     ASSERT_EQ(Loc::ChosenLanguage(), "Russian");
     Engine().LoadSceneNow("MainMenu");
-    auto menu = [] { return engine::FindObjectOfType<EntryPointMain>(); };
-    ASSERT_TRUE(RunUntil([&] { return menu() && menu()->ConsentScreen() && Ready(menu()->ConsentScreen()->acceptButton); }, 20));
+    ASSERT_TRUE(RunUntil([&] { return Menu() && Menu()->ConsentScreen() && Ready(Menu()->ConsentScreen()->acceptButton); }, 20));
     Seconds(1);
     Check("consent");
-    Press(menu()->ConsentScreen()->acceptButton, "accept");
+    Press(Menu()->ConsentScreen()->acceptButton, "accept");
 
-    Zelvo::MainUI::MainScreen& main = *menu()->mainUI->mainScreen;
-    ASSERT_TRUE(RunUntil([&] { return menu()->InitCompleted() && Ready(main.playButtons->Play()); }, 20));
+    Zelvo::MainUI::MainScreen& main = *Menu()->mainUI->mainScreen;
+    ASSERT_TRUE(RunUntil([&] { return Menu()->InitCompleted() && Ready(main.playButtons->Play()); }, 20));
     Seconds(1.5);
     EXPECT_EQ(main.playButtons->Play()->GetComponentInChildren<engine::Text>()->text, Loc::Text("PLAY"));
     EXPECT_EQ(Loc::Text("PLAY"), "Играть");
     Check("main");
 
     Press(main.optionsButton, "options");
-    Zelvo::MainUI::Options& options = *menu()->mainUI->options;
+    Zelvo::MainUI::Options& options = *Menu()->mainUI->options;
     ASSERT_TRUE(RunUntil([&] { return Ready(options.closeButton); }, 5));
     Seconds(1);
     EXPECT_EQ(options.lable->text, "Настройки");
@@ -139,7 +138,7 @@ TEST_P(RussianScreens, TheMenuFromItsFirstStart) {
     Press(options.closeButton, "close");
 
     Press(main.skinsButton, "avatars");
-    Zelvo::MainUI::AvatarsScreen& avatars = *menu()->mainUI->avatarScreen;
+    Zelvo::MainUI::AvatarsScreen& avatars = *Menu()->mainUI->avatarScreen;
     ASSERT_TRUE(RunUntil([&] { return Ready(avatars.exitButton); }, 10));
     Seconds(1);
     Check("avatars");
