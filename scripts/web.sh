@@ -247,21 +247,20 @@ find_chromium() {
     return 1
 }
 
-cmd_test() {
+# Runs a script of web/test against the build in a headless chromium (building it first if needed).
+run_in_browser() {
+    local script=$1
+    shift
     [ -f "$OUT/index.html" ] || cmd_build
     ensure_node_modules
     local chromium
     chromium=$(find_chromium) || die "chromium not found (Debian's chromium package)"
-    CHROMIUM=$chromium node web/test/browser-test.mjs --root "$OUT" "$@"
+    CHROMIUM=$chromium node "web/test/$script" --root "$OUT" "$@"
 }
 
-cmd_bench() {
-    [ -f "$OUT/index.html" ] || cmd_build
-    ensure_node_modules
-    local chromium
-    chromium=$(find_chromium) || die "chromium not found (Debian's chromium package)"
-    CHROMIUM=$chromium node web/test/browser-bench.mjs --root "$OUT" "$@"
-}
+cmd_test() { run_in_browser browser-test.mjs "$@"; }
+
+cmd_bench() { run_in_browser browser-bench.mjs "$@"; }
 
 case ${1:-} in
     build) shift; cmd_build "$@" ;;

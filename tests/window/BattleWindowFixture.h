@@ -33,13 +33,31 @@
 #include "game/battle/SlimeKeeper.h"
 #include "game/battle/TimeCounter.h"
 #include "game/battle_ui/GameUI.h"
+#include "game/menu/EntryPointMain.h"
+#include "game/menu/GDPRScreen.h"
+#include "game/menu/MainScreen.h"
+#include "game/menu/MainUI.h"
 #include "game/profile/Persistent.h"
 #include "game/profile/SlimeCollection.h"
 #include "game/services/AdMediation.h"
 #include "game/services/Metrics.h"
+#include "tests/engine/backend/VirtualDisplay.h"
 #include "tests/support/Fixtures.h"
+#include "tests/window/WindowShotSupport.h"
 
 namespace windowtest {
+
+// The app's options as the play command sets them: the profile in `dataDir`, online, seeded.
+inline app::AppOptions PlayOptions(const std::string& dataDir, uint32_t seed) {
+    app::AppOptions o;
+    o.dataDir = dataDir;
+    o.dataRoot = GLOOPOLIS_SOURCE_DATA_DIR;
+    o.seed = seed;
+    o.seedGiven = true;
+    o.online = true;
+    o.quiet = true;
+    return o;
+}
 
 class BattleWindowTest : public ::testing::Test {
 protected:
@@ -50,13 +68,7 @@ protected:
     // Sets the app up as the play command does, the screen `width` x `height` pixels, the ad
     // overlay installed and the window's input translation feeding the engine.
     void StartApp(int width, int height, uint32_t seed) {
-        app::AppOptions o;
-        o.dataDir = (dir.path() / "profile").string();
-        o.dataRoot = GLOOPOLIS_SOURCE_DATA_DIR;
-        o.seed = seed;
-        o.seedGiven = true;
-        o.online = true;
-        o.quiet = true;
+        app::AppOptions o = PlayOptions((dir.path() / "profile").string(), seed);
         o.lang = lang;
         application.reset();  // one app at a time: an app's end resets the process-wide texts
         application = std::make_unique<app::App>(o);
@@ -71,8 +83,9 @@ protected:
     }
 
     // Sets the app up, does what the menu does before a battle and loads the battle at `width`
-    // x `height` pixels; "MainMenu" is a stand-in scene.
-    void StartBattle(int width, int height, uint32_t seed = 11) {
+    // x `height` pixels in `mode`; "MainMenu" is a stand-in scene.
+    void StartBattle(int width, int height, uint32_t seed = 11,
+                     GameSettings::GameMode mode = GameSettings::GameMode::Classic) {
         StartApp(width, height, seed);
         engine::Engine& e = Engine();
         e.RegisterScene("MainMenu", [](engine::Engine&, engine::Scene&) {});
@@ -85,7 +98,7 @@ protected:
         Seconds(2);
         Zelvo::Metrics::Instance().EnsureInit();
         PlayerData& profile = Persistent::PlayerData();
-        profile.SetPlayMode(GameSettings::GameMode::Classic);
+        profile.SetPlayMode(mode);
         profile.lastLoadedLevel = 1;
         profile.AvatarID = kAvatar;
         if (!profile.avatarReceived) profile.avatarReceived.emplace();
@@ -122,6 +135,22 @@ protected:
     float RoundTime() const { return Round() && Round()->timeCounter ? Round()->timeCounter->CurTime() : 0; }
     engine::EventSystem& Events() { return engine::EventSystem::For(Engine()); }
     app::AdOverlayView& Overlay() { return app::AdOverlayView::Install(Engine()); }
+    // The menu, when its scene is loaded; its main screen; whether that screen is up and takes presses.
+    EntryPointMain* Menu() const { return engine::FindObjectOfType<EntryPointMain>(); }
+    Zelvo::MainUI::MainScreen& Main() const { return *Menu()->mainUI->mainScreen; }
+    bool MainShown() const {
+        EntryPointMain* m = Menu();
+        return m && m->InitCompleted() && Main().gameObject().activeInHierarchy() && Main().canvasGroup &&
+               Main().canvasGroup->interactable;
+    }
+    // The menu's first start up to the consent panel.
+    void OpenConsent() {
+        Engine().LoadSceneNow("MainMenu");
+        ASSERT_TRUE(RunUntil([&] { return Menu() && Menu()->ConsentScreen() && Menu()->ConsentScreen()->acceptButton &&
+                                          Menu()->ConsentScreen()->acceptButton->IsInteractable(); }, 20))
+            << "no consent screen on a first start";
+        Seconds(0.5);
+    }
 
     // ---- frames
     void Step() {
@@ -171,17 +200,20 @@ protected:
         Queue(KeyEvent(false, key));
         Step();
     }
-    // A left click at a screen pixel (origin bottom left), as the mouse would make it.
-    void Click(engine::Vector2 pixel) {
+    // The left mouse button going down or up at a screen pixel (origin bottom left).
+    SDL_Event LeftButtonEvent(bool down, engine::Vector2 pixel) {
         SDL_Event e{};
-        e.type = SDL_MOUSEBUTTONDOWN;
+        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
         e.button.button = SDL_BUTTON_LEFT;
         e.button.x = static_cast<int>(pixel.x);
         e.button.y = Engine().screen.height - static_cast<int>(pixel.y);
-        Queue(e);
+        return e;
+    }
+    // A left click at a screen pixel, as the mouse would make it.
+    void Click(engine::Vector2 pixel) {
+        Queue(LeftButtonEvent(true, pixel));
         Step();
-        e.type = SDL_MOUSEBUTTONUP;
-        Queue(e);
+        Queue(LeftButtonEvent(false, pixel));
         Step();
     }
     void ClickButton(const engine::Selectable& b) {
@@ -221,6 +253,30 @@ private:
     std::deque<SDL_Event> pending;
     SDL_Keycode heldKey = 0;
     uint64_t wanderFrame = 0;
+};
+
+// A window test (BattleWindowTest or one built on it) whose frames are drawn offscreen at a
+// screen of `Width` x `Height` pixels to start with; the test's parameter picks the context:
+// OpenGL ES 3.0 (the web build's) when true, OpenGL 3.3 core otherwise.
+template <int Width = 64, int Height = 64, class Base = BattleWindowTest>
+class GlShotTest : public Base, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        std::string why;
+        if (!glsupport::EnsureDisplay(why)) GTEST_SKIP() << "no display for GL tests: " << why;
+        const std::string error = gl.Open(this->GetParam(), Width, Height);
+        ASSERT_TRUE(error.empty()) << error;
+    }
+    void TearDown() override {
+        gl.Close();
+        Base::TearDown();
+    }
+    // The current frame, saved as `name` with the context's suffix when snapshots are asked.
+    RgbaImage Shot(const std::string& name) {
+        return gl.Shot(this->Engine(), name + (this->GetParam() ? "_gles" : "_gl"));
+    }
+
+    OffscreenGl gl;
 };
 
 }  // namespace windowtest

@@ -28,24 +28,13 @@ using engine::Vector2;
 using engine::Vector3;
 using Zelvo::GameUI::Marker;
 
-class BattleReadingTest : public BattleWindowTest, public ::testing::WithParamInterface<bool> {
+class BattleReadingTest : public GlShotTest<> {
 protected:
-    void SetUp() override {
-        std::string why;
-        if (!glsupport::EnsureDisplay(why)) GTEST_SKIP() << "no display for GL tests: " << why;
-        const std::string error = gl.Open(GetParam(), 64, 64);
-        ASSERT_TRUE(error.empty()) << error;
-    }
-    void TearDown() override {
-        gl.Close();
-        BattleWindowTest::TearDown();
-    }
     // Ends one battle's app so another can start at another screen size.
     void EndBattle() {
         BattleWindowTest::TearDown();
         entry = nullptr;
     }
-    RgbaImage Shot(const std::string& name) { return gl.Shot(Engine(), name + (GetParam() ? "_gles" : "_gl")); }
 
     engine::Camera& Cam() {
         engine::Camera* c = engine::Camera::main();
@@ -97,8 +86,6 @@ protected:
         return gltest::Fraction(img, r, [&](Rgb c) { return Distance(c, colour) < tolerance; });
     }
     static float LabelAlpha(const Marker& m) { return engine::CanvasGroup::GroupAlpha(m.nick->gameObject()); }
-
-    OffscreenGl gl;
 };
 
 // ---- the view around the player

@@ -25,19 +25,8 @@ using engine::Vector2;
 
 constexpr int kWidth = 540, kHeight = 960;
 
-class BattleScreenshotTest : public BattleWindowTest, public ::testing::WithParamInterface<bool> {
+class BattleScreenshotTest : public GlShotTest<kWidth, kHeight> {
 protected:
-    void SetUp() override {
-        std::string why;
-        if (!glsupport::EnsureDisplay(why)) GTEST_SKIP() << "no display for GL tests: " << why;
-        const std::string error = gl.Open(GetParam(), kWidth, kHeight);
-        ASSERT_TRUE(error.empty()) << error;
-    }
-    void TearDown() override {
-        gl.Close();
-        BattleWindowTest::TearDown();
-    }
-    RgbaImage Shot(const std::string& name) { return gl.Shot(Engine(), name + (GetParam() ? "_gles" : "_gl")); }
     // Plays on (steering by the arrow keys) until an offer opens; refuses those not `wanted`.
     Halvane::UI::SelectionWindow* PlayToOffer(std::string* name) {
         wander = true;
@@ -54,8 +43,6 @@ protected:
             if (auto* image = t->gameObject().GetComponent<engine::Image>()) return image;
         return dynamic_cast<const engine::Image*>(b.targetGraphic.get());
     }
-
-    OffscreenGl gl;
 };
 
 // Portrait (the reference) and a landscape desktop window: the same checks hold.

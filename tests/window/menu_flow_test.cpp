@@ -32,13 +32,6 @@ constexpr int kWidth = 540, kHeight = 960;
 // The menu's screens and the two ways of pressing a button: Tab to it and Return, or a click.
 class MenuFlowBase : public BattleWindowTest {
 protected:
-    EntryPointMain* Menu() const { return engine::FindObjectOfType<EntryPointMain>(); }
-    Zelvo::MainUI::MainScreen& Main() const { return *Menu()->mainUI->mainScreen; }
-    bool MainShown() const {
-        EntryPointMain* m = Menu();
-        return m && m->InitCompleted() && Main().gameObject().activeInHierarchy() && Main().canvasGroup &&
-               Main().canvasGroup->interactable;
-    }
     // Until nothing covers `target` any more (a window still closing over it, a curtain).
     void WaitReachable(const engine::Selectable* target, const char* what) {
         auto reachable = [&] {
@@ -109,28 +102,14 @@ protected:
     bool byMouse = false;
 };
 
-class MenuFlowTest : public MenuFlowBase, public ::testing::WithParamInterface<bool> {
+class MenuFlowTest : public GlShotTest<kWidth, kHeight, MenuFlowBase> {
 protected:
-    void SetUp() override {
-        std::string why;
-        if (!glsupport::EnsureDisplay(why)) GTEST_SKIP() << "no display for GL tests: " << why;
-        const std::string error = gl.Open(GetParam(), kWidth, kHeight);
-        ASSERT_TRUE(error.empty()) << error;
-    }
-    void TearDown() override {
-        gl.Close();
-        BattleWindowTest::TearDown();
-    }
-    RgbaImage Shot(const std::string& name) { return gl.Shot(Engine(), name + (GetParam() ? "_gles" : "_gl")); }
-
     static int LabelInk(const RgbaImage& img, const engine::Component& button) {
         int ink = 0;
         for (engine::Text* t : button.gameObject().GetComponentsInChildren<engine::Text>())
             if (t->gameObject().activeInHierarchy()) ink += InkPixels(img, t->rectTransform().GetScreenRect(), ToRgb(t->color), 40, 60);
         return ink;
     }
-
-    OffscreenGl gl;
 };
 
 TEST_P(MenuFlowTest, KeyboardAloneFromTheMenuThroughABattleAndBack) {

@@ -50,61 +50,10 @@ Rect InkBounds(const RgbaImage& img, const engine::Text& text, Rect area) {
 
 Rect Grow(Rect r, float by) { return Rect(r.x - by, r.y - by, r.width + 2 * by, r.height + 2 * by); }
 
-class ReadabilityTest : public BattleWindowTest, public ::testing::WithParamInterface<bool> {
+class ReadabilityTest : public GlShotTest<kWidth, kHeight> {
 protected:
-    void SetUp() override {
-        std::string why;
-        if (!glsupport::EnsureDisplay(why)) GTEST_SKIP() << "no display for GL tests: " << why;
-        const std::string error = gl.Open(GetParam(), kWidth, kHeight);
-        ASSERT_TRUE(error.empty()) << error;
-    }
-    void TearDown() override {
-        gl.Close();
-        BattleWindowTest::TearDown();
-    }
-    RgbaImage Shot(const std::string& name) { return gl.Shot(Engine(), name + (GetParam() ? "_gles" : "_gl")); }
-
-    EntryPointMain* Menu() const { return engine::FindObjectOfType<EntryPointMain>(); }
-    Zelvo::MainUI::MainScreen& Main() const { return *Menu()->mainUI->mainScreen; }
-    bool MainShown() const {
-        EntryPointMain* m = Menu();
-        return m && m->InitCompleted() && Main().gameObject().activeInHierarchy() && Main().canvasGroup &&
-               Main().canvasGroup->interactable;
-    }
-
-    // The menu's first start up to the consent panel.
-    void OpenConsent() {
-        Engine().LoadSceneNow("MainMenu");
-        ASSERT_TRUE(RunUntil([&] { return Menu() && Menu()->ConsentScreen() && Menu()->ConsentScreen()->acceptButton &&
-                                          Menu()->ConsentScreen()->acceptButton->IsInteractable(); }, 20))
-            << "no consent screen on a first start";
-        Seconds(0.5);
-    }
-
     // A battle of `mode` in NewYork, set up as the menu leaves it.
-    void StartModeBattle(GameSettings::GameMode mode) {
-        StartApp(kWidth, kHeight, 11);
-        engine::Engine& e = Engine();
-        e.RegisterScene("MainMenu", [](engine::Engine&, engine::Scene&) {});
-        Zelvo::AdMediation& ads = Zelvo::AdMediation::Instance();
-        ads.EnsureInit();
-        for (int i = 0; i < 600 && !ads.InitComlite(); ++i) Step();
-        ASSERT_TRUE(ads.InitComlite());
-        Seconds(2);
-        Zelvo::Metrics::Instance().EnsureInit();
-        PlayerData& profile = Persistent::PlayerData();
-        profile.SetPlayMode(mode);
-        profile.lastLoadedLevel = 1;
-        profile.AvatarID = kAvatar;
-        if (!profile.avatarReceived) profile.avatarReceived.emplace();
-        profile.avatarReceived->push_back(kAvatar);
-        Persistent::Save();
-        e.LoadSceneNow("NewYork");
-        Step();
-        FindBattle();
-    }
-
-    OffscreenGl gl;
+    void StartModeBattle(GameSettings::GameMode mode) { StartBattle(kWidth, kHeight, 11, mode); }
 };
 
 // The consent panel: its text starts near the panel's top (no empty band above it) and the

@@ -111,31 +111,14 @@ void ExpectLooksAsBefore(const RgbaImage& drawn, const std::string& name) {
 }
 
 // In an OpenGL 3.3 core and an OpenGL ES 3.0 context (the web build's), against the same images.
-class ReferenceImageTest : public BattleWindowTest, public ::testing::WithParamInterface<bool> {
-protected:
-    void SetUp() override {
-        std::string why;
-        if (!glsupport::EnsureDisplay(why)) GTEST_SKIP() << "no display for GL tests: " << why;
-        const std::string error = gl.Open(GetParam(), 64, 64);
-        ASSERT_TRUE(error.empty()) << error;
-    }
-    void TearDown() override {
-        gl.Close();
-        BattleWindowTest::TearDown();
-    }
-    OffscreenGl gl;
-};
+class ReferenceImageTest : public GlShotTest<> {};
 
 TEST_P(ReferenceImageTest, MainMenu) {
     StartApp(540, 960, 11);
-    Engine().LoadSceneNow("MainMenu");
     // Past the loading screen and the consent window (accepted by a click): the main screen.
-    auto menu = [] { return engine::FindObjectOfType<EntryPointMain>(); };
-    ASSERT_TRUE(RunUntil([&] { return menu() && menu()->ConsentScreen() && menu()->ConsentScreen()->acceptButton &&
-                                      menu()->ConsentScreen()->acceptButton->IsInteractable(); }, 20));
-    Seconds(0.5);
-    ClickButton(*menu()->ConsentScreen()->acceptButton);
-    ASSERT_TRUE(RunUntil([&] { return menu()->InitCompleted(); }, 20));
+    OpenConsent();
+    ClickButton(*Menu()->ConsentScreen()->acceptButton);
+    ASSERT_TRUE(RunUntil([&] { return Menu()->InitCompleted(); }, 20));
     Seconds(3);
     ExpectLooksAsBefore(gl.Shot(Engine(), "reference_menu"), "menu");
 }

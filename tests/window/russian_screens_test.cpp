@@ -78,25 +78,19 @@ TEST(RussianTexts, EveryTextOfTheTableHasItsGlyphs) {
     }
 }
 
-class RussianScreens : public BattleWindowTest, public ::testing::WithParamInterface<bool> {
+class RussianScreens : public GlShotTest<kWidth, kHeight> {
 protected:
     void SetUp() override {
-        std::string why;
-        if (!glsupport::EnsureDisplay(why)) GTEST_SKIP() << "no display for GL tests: " << why;
-        const std::string error = gl.Open(GetParam(), kWidth, kHeight);
-        ASSERT_TRUE(error.empty()) << error;
+        GlShotTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         std::string fontError;
         ASSERT_TRUE(fonts.Open(fontError)) << fontError;
         lang = "ru";
     }
-    void TearDown() override {
-        gl.Close();
-        BattleWindowTest::TearDown();
-    }
     // Draws the screen, checks that something is drawn, and that every text fits.
     void Check(const std::string& name) {
         SCOPED_TRACE(name);
-        const RgbaImage img = gl.Shot(Engine(), "ru_" + name + (GetParam() ? "_gles" : "_gl"));
+        const RgbaImage img = Shot("ru_" + name);
         EXPECT_GT(DistinctColours(img), 30u) << "a drawn screen";
         EXPECT_GT(ExpectTextsFit(Engine(), fonts, name), 0) << "no text on the screen";
         // Nothing left in English.
@@ -113,7 +107,6 @@ protected:
         ClickButton(*s);
     }
 
-    OffscreenGl gl;
     engine::backend::FontLibrary fonts;
     const std::vector<std::string> english = EnglishPhrases();
 };
@@ -122,21 +115,20 @@ TEST_P(RussianScreens, TheMenuFromItsFirstStart) {
     StartApp(kWidth, kHeight, 5);
     ASSERT_EQ(Loc::ChosenLanguage(), "Russian");
     Engine().LoadSceneNow("MainMenu");
-    auto menu = [] { return engine::FindObjectOfType<EntryPointMain>(); };
-    ASSERT_TRUE(RunUntil([&] { return menu() && menu()->ConsentScreen() && Ready(menu()->ConsentScreen()->acceptButton); }, 20));
+    ASSERT_TRUE(RunUntil([&] { return Menu() && Menu()->ConsentScreen() && Ready(Menu()->ConsentScreen()->acceptButton); }, 20));
     Seconds(1);
     Check("consent");
-    Press(menu()->ConsentScreen()->acceptButton, "accept");
+    Press(Menu()->ConsentScreen()->acceptButton, "accept");
 
-    Zelvo::MainUI::MainScreen& main = *menu()->mainUI->mainScreen;
-    ASSERT_TRUE(RunUntil([&] { return menu()->InitCompleted() && Ready(main.playButtons->Play()); }, 20));
+    Zelvo::MainUI::MainScreen& main = *Menu()->mainUI->mainScreen;
+    ASSERT_TRUE(RunUntil([&] { return Menu()->InitCompleted() && Ready(main.playButtons->Play()); }, 20));
     Seconds(1.5);
     EXPECT_EQ(main.playButtons->Play()->GetComponentInChildren<engine::Text>()->text, Loc::Text("PLAY"));
     EXPECT_EQ(Loc::Text("PLAY"), "Играть");
     Check("main");
 
     Press(main.optionsButton, "options");
-    Zelvo::MainUI::Options& options = *menu()->mainUI->options;
+    Zelvo::MainUI::Options& options = *Menu()->mainUI->options;
     ASSERT_TRUE(RunUntil([&] { return Ready(options.closeButton); }, 5));
     Seconds(1);
     EXPECT_EQ(options.lable->text, "Настройки");
@@ -146,7 +138,7 @@ TEST_P(RussianScreens, TheMenuFromItsFirstStart) {
     Press(options.closeButton, "close");
 
     Press(main.skinsButton, "avatars");
-    Zelvo::MainUI::AvatarsScreen& avatars = *menu()->mainUI->avatarScreen;
+    Zelvo::MainUI::AvatarsScreen& avatars = *Menu()->mainUI->avatarScreen;
     ASSERT_TRUE(RunUntil([&] { return Ready(avatars.exitButton); }, 10));
     Seconds(1);
     Check("avatars");

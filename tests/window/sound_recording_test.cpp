@@ -201,16 +201,10 @@ protected:
         ASSERT_TRUE(Until([&] { return b.IsInteractable() && b.gameObject().activeInHierarchy(); }, 10)) << what;
         Events().UpdateLayout();
         const engine::Vector2 p = b.ClickPoint();
-        SDL_Event e{};
-        e.type = SDL_MOUSEBUTTONDOWN;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.x = static_cast<int>(p.x);
-        e.button.y = Engine().screen.height - static_cast<int>(p.y);
-        Queue(e);
+        Queue(LeftButtonEvent(true, p));
         presses.push_back({what, Now()});
         Tick();
-        e.type = SDL_MOUSEBUTTONUP;
-        Queue(e);
+        Queue(LeftButtonEvent(false, p));
         Tick();
     }
 

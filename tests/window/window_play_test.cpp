@@ -23,6 +23,7 @@
 #include "game/profile/Persistent.h"
 #include "tests/engine/backend/VirtualDisplay.h"
 #include "tests/support/Fixtures.h"
+#include "tests/window/BattleWindowFixture.h"
 
 namespace {
 
@@ -52,13 +53,7 @@ protected:
     void TearDown() override { Persistent::Reset(); }
 
     app::AppOptions Options(const std::string& scene, uint32_t seed) const {
-        app::AppOptions o;
-        o.dataDir = (dir.path() / "profile").string();
-        o.dataRoot = GLOOPOLIS_SOURCE_DATA_DIR;
-        o.seed = seed;
-        o.seedGiven = true;
-        o.online = true;
-        o.quiet = true;
+        app::AppOptions o = windowtest::PlayOptions((dir.path() / "profile").string(), seed);
         o.scene = scene;
         return o;
     }

@@ -951,17 +951,20 @@ bool GlRenderer::BuildShadow(const Camera& camera, const Light& light, RenderWor
     const Vector3 absRight(std::fabs(right.x), std::fabs(right.y), std::fabs(right.z));
     const Vector3 absUp(std::fabs(up.x), std::fabs(up.y), std::fabs(up.z));
     const Vector3 absFwd(std::fabs(fwd.x), std::fabs(fwd.y), std::fabs(fwd.z));
+    // Whether a box reaches into the light's view: its extent along each of the light's axes.
+    const auto inLightView = [&](const Bounds& b) {
+        const float x = Vector3::Dot(b.center, right), ex = Vector3::Dot(b.extents, absRight);
+        if (x + ex < cx - radius || x - ex > cx + radius) return false;
+        const float y = Vector3::Dot(b.center, up), ey = Vector3::Dot(b.extents, absUp);
+        if (y + ey < cy - radius || y - ey > cy + radius) return false;
+        const float z = Vector3::Dot(b.center, fwd), ez = Vector3::Dot(b.extents, absFwd);
+        return !(z + ez < zNear || z - ez > zFar);
+    };
     for (Renderer* r : world.Renderers()) {
         if (r->IsParticleRenderer() || r->drawCache.merged) continue;
         const int layer = r->gameObject().layer;
         if (mask != ~uint32_t(0) && (layer < 0 || layer > 31 || !(mask & (uint32_t(1) << layer)))) continue;
-        const Bounds b = r->bounds();
-        const float x = Vector3::Dot(b.center, right), ex = Vector3::Dot(b.extents, absRight);
-        if (x + ex < cx - radius || x - ex > cx + radius) continue;
-        const float y = Vector3::Dot(b.center, up), ey = Vector3::Dot(b.extents, absUp);
-        if (y + ey < cy - radius || y - ey > cy + radius) continue;
-        const float z = Vector3::Dot(b.center, fwd), ez = Vector3::Dot(b.extents, absFwd);
-        if (z + ez < zNear || z - ez > zFar) continue;
+        if (!inLightView(r->bounds())) continue;
         GpuMesh* mesh = MeshFor(*r);
         if (!mesh) continue;
         const Material* m = r->sharedMaterial().get();
@@ -978,13 +981,7 @@ bool GlRenderer::BuildShadow(const Camera& camera, const Light& light, RenderWor
     cellsInView.clear();
     for (const std::unique_ptr<StaticCell>& cell : cells) {
         if (!cell->built) continue;
-        const Bounds& b = cell->bounds;
-        const float x = Vector3::Dot(b.center, right), ex = Vector3::Dot(b.extents, absRight);
-        if (x + ex < cx - radius || x - ex > cx + radius) continue;
-        const float y = Vector3::Dot(b.center, up), ey = Vector3::Dot(b.extents, absUp);
-        if (y + ey < cy - radius || y - ey > cy + radius) continue;
-        const float z = Vector3::Dot(b.center, fwd), ez = Vector3::Dot(b.extents, absFwd);
-        if (z + ez < zNear || z - ez > zFar) continue;
+        if (!inLightView(cell->bounds)) continue;
         cellsInView.push_back(cell.get());
         stats.shadowCasters += static_cast<int>(cell->builtCount);
     }
