@@ -23,9 +23,23 @@ std::size_t ClassOf(std::size_t size) { return (size + kGrain - 1) / kGrain - 1;
 
 }  // namespace
 
+// Under the address checker every block comes from the heap, so it can see a block used after
+// it was freed or freed twice.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kRecycle = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kRecycle = false;
+#else
+constexpr bool kRecycle = true;
+#endif
+#else
+constexpr bool kRecycle = true;
+#endif
+
 void* Allocate(std::size_t size) {
     if (size == 0) size = 1;
-    if (size > kLargest) return ::operator new(size);
+    if (size > kLargest || !kRecycle) return ::operator new(size);
     const std::size_t c = ClassOf(size);
     if (FreeBlock* b = heads[c]) {
         heads[c] = b->next;
@@ -39,7 +53,7 @@ void* Allocate(std::size_t size) {
 void Free(void* p, std::size_t size) noexcept {
     if (!p) return;
     if (size == 0) size = 1;
-    if (size > kLargest) {
+    if (size > kLargest || !kRecycle) {
         ::operator delete(p);
         return;
     }
