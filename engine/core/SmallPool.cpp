@@ -63,6 +63,7 @@ void Free(void* p, std::size_t size) noexcept {
     heads[c] = b;
 }
 
+bool Recycles() noexcept { return kRecycle; }
 std::size_t HeapBlocks() noexcept { return heapBlocks; }
 std::size_t ReusedBlocks() noexcept { return reusedBlocks; }
 

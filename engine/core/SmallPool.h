@@ -12,6 +12,8 @@ inline constexpr std::size_t kLargest = 4096;
 
 void* Allocate(std::size_t size);
 void Free(void* p, std::size_t size) noexcept;
+// False where blocks are not recycled (under the address checker every block is the heap's).
+bool Recycles() noexcept;
 // Blocks taken from the heap and blocks reused, on this thread (for tests and benchmarks).
 std::size_t HeapBlocks() noexcept;
 std::size_t ReusedBlocks() noexcept;

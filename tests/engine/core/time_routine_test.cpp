@@ -151,6 +151,7 @@ TEST_F(EngineTest, StartingARoutineOnAnInactiveObjectIsRefused) {
 // A routine started per event (a pop-up, an effect) and finished reuses the blocks of the last
 // one: its frame, its scheduler entry and its handle's state come back from the recycled lists.
 TEST_F(EngineTest, RoutinesStartedOneAfterAnotherReuseTheirMemory) {
+    if (!engine::pool::Recycles()) GTEST_SKIP() << "blocks are not recycled under the address checker";
     auto* w = engine.CreateGameObject("w")->AddComponent<Waiter>();
     w->log.reserve(64);
     auto cycle = [&] {
@@ -166,6 +167,7 @@ TEST_F(EngineTest, RoutinesStartedOneAfterAnotherReuseTheirMemory) {
 }
 
 TEST(SmallPool, BlocksComeBackBySizeClassAndLargeOnesBypass) {
+    if (!engine::pool::Recycles()) GTEST_SKIP() << "blocks are not recycled under the address checker";
     void* a = pool::Allocate(40);
     pool::Free(a, 40);
     EXPECT_EQ(pool::Allocate(50), a) << "same 32-byte class (33..64)";
