@@ -113,7 +113,9 @@ struct NextFrame {
     void await_resume() const noexcept {}
 };
 
-// Resumes in the first frame (after this one) in which the predicate holds.
+// Resumes in the first frame (after this one) in which the predicate holds. A predicate that
+// captures anything with a destructor is made before the co_await, as a named local: GCC 12
+// destroys such a lambda twice when it is a temporary of the co_await expression.
 struct WaitUntil {
     std::function<bool()> predicate;
     explicit WaitUntil(std::function<bool()> p) : predicate(std::move(p)) {}

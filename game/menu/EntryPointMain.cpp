@@ -119,7 +119,11 @@ engine::Routine EntryPointMain::InitCustomGDPRScreen() {
     screen->Accepted.Add(this, [record] { record(true); });
     screen->Declined.Add(this, [record] { record(false); });
     engine::Ref<GDPRScreen> alive(screen);
-    co_await engine::WaitUntil([alive] { return !alive || alive->IsAnswered(); });
+    // A named predicate, not a lambda written inside the co_await: GCC 12 destroys a capturing
+    // lambda temporary of a co_await expression twice, which let go of the screen's life token
+    // once more than it was held (its buttons' subscriptions then freed it under each other).
+    auto answered = [alive] { return !alive || alive->IsAnswered(); };
+    co_await engine::WaitUntil(answered);
     consentScreen = nullptr;
     engine::Destroy(made);
 }

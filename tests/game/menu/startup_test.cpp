@@ -1,6 +1,7 @@
 // The menu's start-up: the first start with the consent screen, a returning start, the curtain
 // carried across, the rendering adapted to the device's memory and sound off during ads.
 #include <algorithm>
+#include <memory>
 
 #include "engine/render/Light.h"
 #include "engine/render/RenderWorld.h"
@@ -70,6 +71,20 @@ TEST_F(StartupTest, DecliningIsRecordedAndNotAskedAgain) {
     engine.LoadSceneNow("MainMenu");
     ASSERT_TRUE(RunUntil([this] { return Entry() && Entry()->InitCompleted(); }, 10));
     EXPECT_EQ(Entry()->ConsentScreen(), nullptr) << "asked once";
+}
+
+// Each holder of the consent screen's life token (the screen, its buttons' subscriptions, the
+// start-up's wait) lets go of it exactly once: once the screen is gone no count is left over,
+// and none was dropped twice (which shows here as a count below zero).
+TEST_F(StartupTest, TheConsentScreenIsReleasedOnceByEachHolder) {
+    engine.LoadSceneNow("MainMenu");
+    ASSERT_TRUE(RunUntil([this] { return Entry()->ConsentScreen() != nullptr; }, 10));
+    // Weak, so the token's block outlives the count for the check.
+    const std::weak_ptr<engine::LifeToken> life = Entry()->ConsentScreen()->Life();
+    Click(Entry()->ConsentScreen()->acceptButton, "accept");
+    ASSERT_TRUE(RunUntil([this] { return Entry()->InitCompleted(); }, 5));
+    Frames(1);
+    EXPECT_EQ(life.use_count(), 0);
 }
 
 // The two links open their configured addresses through the URL opener; the service settings
