@@ -60,11 +60,14 @@ struct NoiseBurst {
     float highpass = 0;
 };
 
+// The rate the game's synthesised clips are made at: enough for cues that live below 8 kHz.
+inline constexpr int kSampleRate = 22050;
+
 // A mono mix buffer that grows as sounds are added. Bad parameters (negative times, a sample
 // rate or frequency that is not positive) throw std::invalid_argument.
 class Mix {
 public:
-    explicit Mix(int sampleRate = 22050);
+    explicit Mix(int sampleRate = kSampleRate);
 
     Mix& Add(const Tone& tone);
     Mix& Add(const NoiseBurst& noise);

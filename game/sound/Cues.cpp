@@ -15,7 +15,7 @@ using engine::synth::NoiseBurst;
 using engine::synth::Tone;
 using engine::synth::Waveform;
 
-constexpr int kRate = 22050;
+constexpr int kRate = engine::synth::kSampleRate;
 
 float Midi(int note) { return 440.0f * std::pow(2.0f, static_cast<float>(note - 69) / 12.0f); }
 

@@ -14,7 +14,7 @@ using engine::synth::NoiseBurst;
 using engine::synth::Tone;
 using engine::synth::Waveform;
 
-constexpr int kRate = 22050;
+constexpr int kRate = engine::synth::kSampleRate;
 
 // Pads a loop to exactly `length` seconds with silence, so it repeats in step.
 void PadTo(Mix& m, double length) {
