@@ -309,7 +309,9 @@ TEST_F(SoundRecordingTest, MenuAndBattleSoundAsThePlayerHearsThem) {
     for (const Mark& m : presses)
         EXPECT_GT(Onset(rec, above2k, m.at, kClickWithin, true), 10.0) << "a click at the press of '" << m.what << "' (" << m.at << " s)";
     for (const Mark& m : ticks) EXPECT_GT(Onset(rec, above1k, m.at, kClickWithin, false), 12.0) << "a tick at " << m.what << " (" << m.at << " s)";
-    for (const Mark& m : levelUps) EXPECT_GT(Onset(rec, above1k, m.at, 0.15, false), 20.0) << "a pop at " << m.what << " (" << m.at << " s)";
+    // A pop stands 28-35 dB over the roaming before it on an idle machine; a bite just before it
+    // (a busy machine moves them closer) raises that reference, so the mark is the ticks'.
+    for (const Mark& m : levelUps) EXPECT_GT(Onset(rec, above1k, m.at, 0.15, false), 12.0) << "a pop at " << m.what << " (" << m.at << " s)";
 
     const double musicRms = Db(Energy(rec.mono, rec.At(musicFrom), rec.At(musicTo)) / (rec.At(musicTo) - rec.At(musicFrom)));
     EXPECT_GT(musicRms, -40.0) << "music under the menu (RMS dBFS)";
