@@ -1,6 +1,7 @@
 #include "game/battle_ui/GameOverScreens.h"
 
 #include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 #include "engine/core/Core.h"
@@ -13,6 +14,7 @@
 #include "game/battle/LoadScreen.h"
 #include "game/battle_ui/EatProgress.h"
 #include "game/city/FoodCourt.h"
+#include "game/common/Loc.h"
 
 GLOOPOLIS_COMPONENT(Zelvo::GameUI::PoinView, "PoinView");
 GLOOPOLIS_COMPONENT(Zelvo::GameUI::ClassicGameOverScreen, "ClassicGameOverScreen");
@@ -100,8 +102,10 @@ void ClassicGameOverScreen::OnDataLoaded() {
 }
 
 std::string ClassicGameOverScreen::PlaceText(size_t place) const {
-    const char* suffix = place < ending.size() ? ending[place] : "th";
-    return std::to_string(place + 1) + suffix;
+    // Ordinals differ by language: "1st", "2nd", "3rd", "4th" in English, one form in Russian.
+    static constexpr const char* kKeys[] = {"PLACE_FIRST", "PLACE_SECOND", "PLACE_THIRD"};
+    const char* key = place < std::size(kKeys) ? kKeys[place] : "PLACE_OTHER";
+    return Loc::FormattedText(key, {static_cast<int>(place + 1)});
 }
 
 void ClassicGameOverScreen::Show(const std::vector<Slime*>& slimes, const std::string& reasonText,

@@ -22,6 +22,8 @@ inline constexpr std::array kAll = {
     Key{"DM_EATEN", 0}, Key{"DM_WIN", 0}, Key{"DM_TIME_OVER", 0},
     // The player's kills on the play screen and a slime's level beside its name.
     Key{"KILLS_COUNT", 1}, Key{"LEVEL_SHORT", 1},
+    // Places on the Classic results.
+    Key{"PLACE_FIRST", 1}, Key{"PLACE_SECOND", 1}, Key{"PLACE_THIRD", 1}, Key{"PLACE_OTHER", 1},
     // Skills.
     Key{"BECOME_FASTER", 0}, Key{"MORE_FOOD", 0}, Key{"MORE_CURRENCY", 0}, Key{"MAX_FASTER", 0}, Key{"MAX_FOOD", 0},
     Key{"MAX_CURRENCY", 0}, Key{"WATCH_AD", 0},

@@ -2,8 +2,11 @@
 // button that leaves once, through the loading curtain when there is one.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "game/battle/LoadScreen.h"
 #include "game/city/Food.h"
+#include "game/common/Loc.h"
 #include "tests/game/battle_ui/BattleUiFixture.h"
 
 namespace {
@@ -61,6 +64,25 @@ TEST_F(BattleUiTest, ClassicRowsHighlightThePlayerInFourthPlace) {
     EXPECT_EQ(engine::Time::timeScale(), 1);
     screen->GoToMainMenu();
     EXPECT_EQ(loads, 1);
+}
+
+// The places read in the run's language: English ordinals, the Russian form.
+TEST_F(BattleUiTest, ClassicPlacesReadInTheLanguage) {
+    TimeCounter counter(90);
+    ui->ShowClassicRoundGameScreen(counter, timing);
+    std::vector<Slime*> standings{player};
+    for (const char* nick : {"Ann", "Bob", "Cid", "Dan"}) standings.push_back(MakeSlime(nick));
+    const struct {
+        const char* language;
+        std::array<const char*, 5> places;
+    } cases[] = {{"Russian", {"1-е", "2-е", "3-е", "4-е", "5-е"}}, {"English", {"1st", "2nd", "3rd", "4th", "5th"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        ASSERT_TRUE(Loc::SetLanguage(c.language));
+        ui->ShowClassicGameOver(standings, "Time is up", [] {});
+        for (size_t i = 0; i < c.places.size(); ++i)
+            EXPECT_EQ(ui->classicGameOverScreen->pointViews[i]->place->text, c.places[i]) << i;
+    }
 }
 
 // The player below the shown rows still sees their own row and reward: it takes the last row.
