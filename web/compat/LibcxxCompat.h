@@ -48,10 +48,11 @@ to_chars_result ToChars(char* first, char* last, T value, chars_format fmt, int 
     char buffer[512];
     const double v = static_cast<double>(value);
     const char conv = fmt == chars_format::scientific ? 'e' : fmt == chars_format::fixed ? 'f' : 'g';
-    char spec[8] = {'%', '.', '*', conv, 0};
+    // The printf format for this notation with the precision as an argument: "%.*e", "%.*f" or "%.*g".
+    char format[8] = {'%', '.', '*', conv, 0};
     int n = 0;
     if (!shortest) {
-        n = std::snprintf(buffer, sizeof buffer, spec, precision, v);
+        n = std::snprintf(buffer, sizeof buffer, format, precision, v);
         return Write<T>(first, last, buffer, n);
     }
     const int maxDigits = sizeof(T) == sizeof(float) ? 9 : 17;
