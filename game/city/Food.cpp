@@ -44,24 +44,26 @@ void Food::HandBack() {
     if (!eater) RemoveFromUpdateList.Raise(*this);
 }
 
-Food::Slime* Food::FindStrongestSlime(const std::vector<engine::Ref<Slime>>& list) {
-    Slime* strongest = nullptr;
+namespace {
+// The highest-level slime of `list` that `takes` accepts (the first of equals); skips the destroyed.
+template <class Accept>
+Food::Slime* Strongest(const std::vector<engine::Ref<Food::Slime>>& list, Accept takes) {
+    Food::Slime* strongest = nullptr;
     for (const auto& ref : list) {
-        Slime* s = ref.get();
-        if (!s || s->IsDead()) continue;  // destroyed or eaten since it touched
+        Food::Slime* s = ref.get();
+        if (!s || !takes(*s)) continue;
         if (!strongest || s->Level > strongest->Level) strongest = s;
     }
     return strongest;
 }
+}  // namespace
+
+Food::Slime* Food::FindStrongestSlime(const std::vector<engine::Ref<Slime>>& list) {
+    return Strongest(list, [](const Slime& s) { return !s.IsDead(); });  // eaten since it touched: out
+}
 
 Food::Slime* Food::FindStrongestEater() {
-    Slime* strongest = nullptr;
-    for (const auto& ref : eaterList) {
-        Slime* s = ref.get();
-        if (!s || !CanBeEatenBy(*s)) continue;
-        if (!strongest || s->Level > strongest->Level) strongest = s;
-    }
-    return strongest;
+    return Strongest(eaterList, [this](const Slime& s) { return CanBeEatenBy(s); });
 }
 
 bool Food::IsThisEater(const Slime& slime) const { return eater.get() == &slime; }
