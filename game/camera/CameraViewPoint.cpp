@@ -1,10 +1,12 @@
 #include "game/camera/CameraViewPoint.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "engine/core/Core.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/render/Camera.h"
+#include "engine/render/RenderWorld.h"
 #include "game/avatar/Move.h"
 #include "game/avatar/Size.h"
 #include "game/avatar/Slime.h"
@@ -59,6 +61,9 @@ void CameraViewPoint::Init(Zelvo::Avatar::Slime& slime) {
     coefficient = cameraTransform->localPosition().magnitude() / (slime.Size->Radius() * distanceScale);
     // The lens for this screen from the first frame on: no zoom at the start of a battle.
     ApplyLens(cam, slime.Size->Radius(), true);
+    const engine::SceneRenderSettings& look = engine::RenderSettings::scene();
+    authoredFogStart = look.fogStartDistance;
+    authoredFogEnd = look.fogEndDistance;
 }
 
 void CameraViewPoint::ApplyLens(engine::Camera& cam, float slimeRadius, bool immediately) {
@@ -93,4 +98,12 @@ void CameraViewPoint::LateUpdate() {
         if (Zelvo::Avatar::Size* s = size.get()) ApplyLens(cam, s->Radius(), false);
     }
     cam.farClipPlane = CameraMath(&cam).VisibleFarPlane() + 1.0f;
+    // The haze begins at least a few camera distances away, however far the camera has backed off.
+    if (authoredFogStart > 0) {
+        constexpr float kClearDistances = 2.5f;
+        const float stretch = std::max(1.0f, kClearDistances * cameraTransform->localPosition().magnitude() / authoredFogStart);
+        engine::SceneRenderSettings& look = engine::RenderSettings::scene();
+        look.fogStartDistance = authoredFogStart * stretch;
+        look.fogEndDistance = authoredFogEnd * stretch;
+    }
 }

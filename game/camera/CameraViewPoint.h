@@ -50,6 +50,9 @@ public:
     // of the lens for the current screen shape (CameraMath::FitLens).
     float authoredFieldOfView = 0;
     float distanceScale = 1;
+    // The scene's fog as authored (taken at Init): it is pushed out as the camera backs away, so a
+    // big slime, or a tall screen's longer view, never looks at a city lost in the haze.
+    float authoredFogStart = 0, authoredFogEnd = 0;
 
     // Camera distance from the rig root divided by the slime radius; shared by the player's
     // camera and every bot rig. 1 until the first Init.

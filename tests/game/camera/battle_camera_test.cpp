@@ -5,6 +5,7 @@
 #include "engine/core/Core.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/RenderWorld.h"
 #include "game/camera/AICamera.h"
 #include "game/camera/CameraViewPoint.h"
 #include "game/camera/ClipFood.h"
@@ -58,6 +59,26 @@ TEST_F(BattleCamera, AfterALevelUpThePlayerCameraBacksAwayOverFramesWhileABotRig
     // A frame of a third of a second (the longest the engine makes) closes the whole gap.
     Frames(1, 0.4);
     EXPECT_NEAR(CameraDistance(battle), 30.0f, 1e-4f);
+}
+
+// The scene's haze stays as authored near a small slime and moves out with the camera as the
+// slime grows, keeping its depth: the city never fades into the sky under a big slime.
+TEST_F(BattleCamera, TheFogStaysClearOfWhatTheCameraLooksAt) {
+    engine::SceneRenderSettings& look = engine::RenderSettings::scene();
+    look.fog = true;
+    look.fogStartDistance = 90;
+    look.fogEndDistance = 260;
+    aitest::Battle battle;
+    Slime* player = battle.Player(1);
+    Frames(1);
+    EXPECT_FLOAT_EQ(look.fogStartDistance, 90.0f) << "a small slime's camera is well inside the clear";
+    EXPECT_FLOAT_EQ(look.fogEndDistance, 260.0f);
+    player->SetLevel(12);
+    Frames(1, 0.4);  // the camera reaches its new distance
+    const float distance = CameraDistance(battle);
+    ASSERT_GT(2.5f * distance, 90.0f) << "the level is big enough to need it";
+    EXPECT_NEAR(look.fogStartDistance, 2.5f * distance, 1e-2f);
+    EXPECT_NEAR(look.fogEndDistance / look.fogStartDistance, 260.0f / 90.0f, 1e-4f);
 }
 
 TEST_F(BattleCamera, TheRigFollowsThePlayerAndTheFarPlaneIsRefittedEvenWithoutAPlayer) {
