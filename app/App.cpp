@@ -1,166 +1,30 @@
 #include "app/App.h"
 
-#include "app/battle/BattleRunner.h"
-#include "app/menu/DemoPilot.h"
-#include "app/menu/MenuRunner.h"
-#include "app/replay/Replay.h"
-#include "app/stats/CityStats.h"
-#include "app/window/WindowRun.h"
-
-#include <chrono>
-#include <csignal>
 #include <cstdio>
-#include <ctime>
+#include <optional>
 
-#include "engine/core/Debug.h"
-#include "engine/core/Random.h"
+#include "app/Options.h"
+#include "app/window/WindowRun.h"
 #include "engine/data/DataError.h"
-#include "engine/data/Resources.h"
-#include "engine/data/SceneLoader.h"
-#include "engine/data/Validation.h"
-#include "engine/device/Application.h"
-#include "engine/device/SystemInfo.h"
-#include "engine/navigation/NavMesh.h"
-#include "engine/ads/SimulatedAdNetwork.h"
-#include "game/GameSettings.h"
+#include "engine/storage/TempFolder.h"
 #include "game/battle/MainMenuScene.h"
 #include "game/common/Loc.h"
-#include "game/profile/Persistent.h"
-#include "game/services/AnalyticsSdk.h"
-#include "game/services/Metrics.h"
-#include "engine/storage/DataPaths.h"
-#include "engine/storage/KeyValueStore.h"
-#include "engine/storage/TempFolder.h"
+#include "harness/Session.h"
+#include "harness/battle/BattleRunner.h"
+#include "harness/menu/MenuRunner.h"
+#include "harness/replay/Replay.h"
+#include "harness/stats/CityStats.h"
 
 namespace app {
 
-namespace {
-const char* kDefaultScene = "Demo";
-}
-
-App::App(AppOptions o) : options(std::move(o)) {}
-
-App::~App() {
-    engineInstance.reset();
-    // The process-wide switches go back to their defaults: no cheats, texts (if loaded) in English.
-    Zelvo::Game::CheatsEnabled = false;
-    Loc::ResetLanguageSources();
-    if (Loc::Loaded() && Loc::Language() != Halvane::Localization::SupportedLangs::Default()) Loc::ReloadData();
-    // Flush analytics while logging still works, not during static destruction.
-    Zelvo::AnalyticsSdk::Install(nullptr);
-    engine::Prefs::SetStore(nullptr);
-    dataDirLock.reset();
-}
-
-namespace {
-volatile std::sig_atomic_t stopSignal = 0;
-extern "C" void OnStopSignal(int signal) { stopSignal = signal; }
-}  // namespace
-
-void InstallStopSignals() {
-    struct sigaction action {};
-    action.sa_handler = OnStopSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND;  // the second one kills
-    for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
-}
-
-int StopSignal() { return stopSignal; }
-
-int StopSignalStatus(int status) { return status == 0 && stopSignal != 0 ? 128 + stopSignal : status; }
-
-void SaveOnStop() {
-    if (stopSignal == 0) return;
-    engine::Debug::Log(std::string("stopping on signal ") + std::to_string(stopSignal));
-    Persistent::Save();
-}
-
-std::string FinalSaveProblem() {
-    if (!Persistent::LastSaveFailed()) return {};
-    Persistent::Save();  // one more try: space may have come back
-    if (!Persistent::LastSaveFailed()) return {};
-    // The problem itself was told when it happened.
-    return "gloopolis: the profile's last save failed, so this run's progress is not kept";
-}
-
-void App::Setup() {
-    if (!options.dataRoot.empty()) engine::Resources::SetRoot(options.dataRoot);
-    engine::LoadProjectSettings(engine::Resources::Root());
-
-    std::filesystem::path dataDir = options.dataDir.empty() ? engine::DefaultDataDir() : std::filesystem::path(options.dataDir);
-    engine::EnsureDataDir(dataDir);
-    dataDirLock = std::make_unique<engine::DataDirLock>(dataDir);
-    engine::Prefs::SetStore(engine::OpenSqliteStore(engine::PrefsFile(dataDir)));
-    Zelvo::Metrics::SetDataFolder(dataDir);
-
-    std::string adError;
-    auto adMode = engine::ParseAdMode(options.ads, adError);
-    if (!adMode) throw std::invalid_argument(adError);
-    engine::Ads::SetSdk(std::make_shared<engine::SimulatedAdNetwork>(*adMode));
-
-    if (options.memoryMb > 0) engine::SystemInfo::SetSystemMemorySizeOverride(options.memoryMb);
-    if (options.offline) engine::Application::SetInternetReachabilityOverride(engine::NetworkReachability::NotReachable);
-    if (options.online)
-        engine::Application::SetInternetReachabilityOverride(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
-
-    uint32_t seed = options.seedGiven ? options.seed : static_cast<uint32_t>(std::time(nullptr));
-    options.seed = seed;
-    engine::Random::InitState(seed);
-
-    Zelvo::Game::CheatsEnabled = options.cheats;
-    // The texts' language, chosen when a scene entry loads them: --lang, else the player's saved
-    // choice, else the system's.
-    Loc::Unload();
-    Loc::SetLanguageSources(options.lang == "ru"   ? "Russian"
-                            : options.lang == "en" ? "English"
-                                                   : "",
-                            [] { return Persistent::PlayerData().language; }, options.systemLocales);
-
-    engineInstance = std::make_unique<engine::Engine>();
-    engine::Engine& e = *engineInstance;
-    e.buildList = {"MainMenu", "NewYork", "Village"};
-    engine::DataLoader::InstallSceneResolver(e);
-    // Scenes with walkable floors get their navigation mesh at load, agents or not.
-    engine::NavMesh::Install(e);
-    if (options.headless) engine::Debug::SetEchoToStderr(!options.quiet);
-}
-
-std::string App::StartScene() const { return options.scene.empty() ? kDefaultScene : options.scene; }
-
-void App::PrepareStartScene(const std::string& scene) {
-    if (IsNamedCity(scene)) PrepareProfileForCity(scene);
-    if (options.autopilot) menu::DemoPilot::Install(*engineInstance, options.seed, options.offers == "accept");
-}
-
-RunResult App::RunHeadless() {
-    engine::Engine& e = *engineInstance;
-    std::string sceneName = StartScene();
-    PrepareStartScene(sceneName);
-    e.LoadSceneNow(sceneName);
-
-    std::string error;
-    std::optional<StopCondition> until =
-        options.until.empty() ? StopCondition{StopCondition::Kind::Seconds, 10.0} : StopCondition::Parse(options.until, error);
-    auto start = std::chrono::steady_clock::now();
-    RunResult r;
-    while (StopSignal() == 0) {
-        if (until->kind == StopCondition::Kind::Frames && static_cast<double>(e.time.frameCount) >= until->value) break;
-        if (until->kind == StopCondition::Kind::Seconds && e.time.unscaledTime + 1e-9 >= until->value) break;
-        e.Step(options.dt);
-    }
-    r.frames = e.time.frameCount;
-    r.simSeconds = e.time.unscaledTime;
-    r.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    r.scene = e.ActiveScene().name;
-    return r;
-}
+using namespace harness;
 
 namespace {
 
 // What the play command does without a display: the menu's autopilot plays one battle and the
 // result is printed in one line. The profile goes to a fresh folder unless --data-dir names one,
 // so the autopilot never answers the player's own consent or spends their currency.
-int RunHeadlessDemo(AppOptions options) {
+int RunHeadlessDemo(SessionOptions options) {
     options.headless = true;
     options.autopilot = true;
     options.quiet = true;  // the game's log would bury the one line of result
@@ -195,7 +59,7 @@ int RunHeadlessDemo(AppOptions options) {
 }  // namespace
 
 int Main(int argc, const char* const* argv) {
-    AppOptions options;
+    SessionOptions options;
     if (auto code = ParseOptions(argc, argv, options)) return *code;
     InstallStopSignals();
     // The system's language (the window adds the platform's preferred locales in front).
@@ -238,7 +102,7 @@ int Main(int argc, const char* const* argv) {
                 // The window opens in the menu unless a scene is asked for.
                 if (options.scene.empty()) options.scene = Zelvo::MainMenuScene::sceneName;
                 options.systemLocales = WindowLocales();  // the platform's list, then the environment's
-                App app(options);
+                Session app(options);
                 app.Setup();
                 WindowOptions w;
                 w.gles = options.gles;
@@ -278,7 +142,7 @@ int Main(int argc, const char* const* argv) {
             std::printf("gloopolis: %s; running headless instead\n", why.c_str());
             options.headless = true;
         }
-        App app(options);
+        Session app(options);
         app.Setup();
         if (options.stats) return stats::RunCityStats(app);
         RunResult r = app.RunHeadless();
@@ -299,5 +163,6 @@ int Main(int argc, const char* const* argv) {
         return 1;
     }
 }
+
 
 }  // namespace app

@@ -22,48 +22,6 @@ std::string Shown(const std::string& text) {
 
 }  // namespace
 
-std::optional<StopCondition> StopCondition::Parse(const std::string& text, std::string& error) {
-    auto colon = text.find(':');
-    if (colon == std::string::npos) {
-        error = "--until takes frames:N, seconds:S or battles:N, not '" + Shown(text) + "'";
-        return std::nullopt;
-    }
-    std::string kind = text.substr(0, colon), number = text.substr(colon + 1);
-    StopCondition c;
-    if (kind == "frames") {
-        c.kind = Kind::Frames;
-        long long n = 0;
-        auto [p, ec] = std::from_chars(number.data(), number.data() + number.size(), n);
-        if (ec != std::errc() || p != number.data() + number.size() || n <= 0 || n > 1000000000000LL) {
-            error = "--until frames:N needs a whole number of frames from 1 to 1e12, not '" + Shown(number) + "'";
-            return std::nullopt;
-        }
-        c.value = static_cast<double>(n);
-    } else if (kind == "battles") {
-        c.kind = Kind::Battles;
-        long long n = 0;
-        auto [p, ec] = std::from_chars(number.data(), number.data() + number.size(), n);
-        if (ec != std::errc() || p != number.data() + number.size() || n <= 0 || n > 1000000) {
-            error = "--until battles:N needs a whole number of battles from 1 to 1000000, not '" + Shown(number) + "'";
-            return std::nullopt;
-        }
-        c.value = static_cast<double>(n);
-    } else if (kind == "seconds") {
-        c.kind = Kind::Seconds;
-        char* end = nullptr;
-        double s = std::strtod(number.c_str(), &end);
-        if (number.empty() || end != number.c_str() + number.size() || !std::isfinite(s) || s <= 0 || s > 1e7) {
-            error = "--until seconds:S needs a number of seconds above 0 and at most 1e7, not '" + Shown(number) + "'";
-            return std::nullopt;
-        }
-        c.value = s;
-    } else {
-        error = "--until takes frames:N, seconds:S or battles:N, not '" + Shown(text) + "'";
-        return std::nullopt;
-    }
-    return c;
-}
-
 namespace {
 
 // A number option: the whole text is a finite number within [lo, hi] (and whole when asked).
@@ -86,7 +44,7 @@ bool ReadNumber(const char* option, const std::string& text, double lo, double h
 
 }  // namespace
 
-std::optional<int> ParseOptions(int argc, const char* const* argv, AppOptions& o) {
+std::optional<int> ParseOptions(int argc, const char* const* argv, harness::SessionOptions& o) {
     CLI::App cli{"Gloopolis: eat the city, grow, and be the biggest slime in town."};
     cli.add_flag("--headless", o.headless, "run without a window, sound or real clock (tests, benchmarks, soak runs)");
     cli.add_option("--data-dir", o.dataDir, "folder for the saved profile (default: $XDG_DATA_HOME/gloopolis)");
@@ -225,7 +183,7 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, AppOptions& o
     }
     if (!o.until.empty() && o.mode.empty()) {
         std::string error;
-        if (!StopCondition::Parse(o.until, error)) {
+        if (!harness::StopCondition::Parse(o.until, error)) {
             std::fprintf(stderr, "gloopolis: %s\n", error.c_str());
             return 2;
         }

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "app/App.h"
-#include "app/battle/BattleRunner.h"
+#include "harness/Session.h"
+#include "harness/battle/BattleRunner.h"
 #include "bench/AllocCounter.h"
 #include "engine/ads/AdSdk.h"
 #include "engine/core/Core.h"
@@ -82,7 +82,7 @@ void BM_Battle(benchmark::State& state) {
     state.SetLabel(city);
     for (auto _ : state) {
         TempFolder dir;
-        app::BattleRunOptions o;
+        harness::BattleRunOptions o;
         o.dataDir = dir.path.string();
         o.seed = 5;
         o.seedGiven = true;
@@ -123,7 +123,7 @@ void BM_Battle(benchmark::State& state) {
         };
         ResetProcessState();
         const Clock::time_point begin = Clock::now();
-        const int status = app::RunHeadlessBattle(o);
+        const int status = harness::RunHeadlessBattle(o);
         const double wall = std::chrono::duration<double>(Clock::now() - begin).count();
         ResetProcessState();
         if (status != 0) {
@@ -152,7 +152,7 @@ void BM_SceneLoad(benchmark::State& state) {
     int n = 0;
     for (auto _ : state) {
         TempFolder dir;
-        app::AppOptions a;
+        harness::SessionOptions a;
         a.headless = true;
         a.dataDir = dir.path.string();
         a.seed = 3;
@@ -161,7 +161,7 @@ void BM_SceneLoad(benchmark::State& state) {
         a.online = true;
         ResetProcessState();
         {
-            app::App application(a);
+            harness::Session application(a);
             application.Setup();
             engine::Engine& e = application.Engine();
             PrepareProfile();

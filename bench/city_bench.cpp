@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "app/stats/CityStats.h"
+#include "harness/stats/CityStats.h"
 #include "bench/AllocCounter.h"
 #include "engine/core/Core.h"
 #include "engine/data/SceneLoader.h"
@@ -69,9 +69,9 @@ void CityFrame(benchmark::State& state, const char* scene) {
     DataLoader::InstallSceneResolver(engine);
     NavMesh::Install(engine);
     engine.AddModule(&before);
-    std::unique_ptr<app::stats::CityTrafficRun> run;
+    std::unique_ptr<harness::stats::CityTrafficRun> run;
     try {
-        run = std::make_unique<app::stats::CityTrafficRun>(engine, scene);
+        run = std::make_unique<harness::stats::CityTrafficRun>(engine, scene);
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
         return;

@@ -15,11 +15,11 @@
 #include <string>
 #include <unistd.h>
 
-#include "app/App.h"
+#include "harness/Session.h"
 #include "bench/RenderCityScene.h"
 #include "app/window/AdOverlay.h"
 #include "engine/data/Resources.h"
-#include "game/avatar/Autopilot.h"
+#include "harness/battle/Autopilot.h"
 #include "game/battle/EntryPointGame.h"
 #include "game/battle/GameRound.h"
 #include "game/battle/TimeCounter.h"
@@ -127,8 +127,8 @@ BENCHMARK(BM_RenderCity)
 // The battle as the window runs it, with its profile in a throwaway folder.
 struct Battle {
     std::filesystem::path folder;
-    std::unique_ptr<app::App> application;
-    std::shared_ptr<Zelvo::Avatar::Autopilot> pilot;
+    std::unique_ptr<harness::Session> application;
+    std::shared_ptr<harness::Autopilot> pilot;
     std::string error;
 
     Battle(int width, int height) {
@@ -138,14 +138,14 @@ struct Battle {
             return;
         }
         folder = pattern;
-        app::AppOptions o;
+        harness::SessionOptions o;
         o.dataDir = (folder / "profile").string();
         o.dataRoot = GLOOPOLIS_SOURCE_DATA_DIR;
         o.seed = 11;
         o.seedGiven = true;
         o.online = true;
         o.quiet = true;
-        application = std::make_unique<app::App>(o);
+        application = std::make_unique<harness::Session>(o);
         application->Setup();
         Engine& e = application->Engine();
         e.screen.width = width;
@@ -160,10 +160,10 @@ struct Battle {
         Persistent::PlayerData().AvatarID = 1;  // the first avatar, as a fresh profile gets it
         if (!Persistent::PlayerData().avatarReceived) Persistent::PlayerData().avatarReceived.emplace();
         Persistent::PlayerData().avatarReceived->push_back(1);
-        Zelvo::Avatar::Autopilot::Settings settings;
+        harness::Autopilot::Settings settings;
         settings.seed = 11;
-        pilot = std::make_shared<Zelvo::Avatar::Autopilot>(e, settings);
-        Zelvo::Avatar::Autopilot* raw = pilot.get();
+        pilot = std::make_shared<harness::Autopilot>(e, settings);
+        harness::Autopilot* raw = pilot.get();
         e.inputFeeder = [raw](InputState& state, uint64_t frame) { raw->Feed(state, frame); };
         e.LoadSceneNow("NewYork");
         for (int i = 0; i < 60 * 30; ++i) {

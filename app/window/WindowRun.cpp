@@ -4,7 +4,6 @@
 #include <memory>
 #include <thread>
 
-#include "app/App.h"
 #include "app/window/AdOverlay.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/backend/audio/OpenAlBackend.h"
@@ -18,6 +17,7 @@
 #include "engine/ui/EventSystem.h"
 #include "game/common/Console.h"
 #include "game/common/Loc.h"
+#include "harness/Session.h"
 
 namespace app {
 
@@ -61,7 +61,7 @@ std::vector<std::string> WindowLocales() {
     return locales;
 }
 
-WindowResult RunWindow(App& app, const WindowOptions& options) {
+WindowResult RunWindow(harness::Session& app, const WindowOptions& options) {
     WindowResult result;
     std::string reason;
     if (!WindowAvailable(&reason)) {
@@ -168,7 +168,7 @@ WindowResult RunWindow(App& app, const WindowOptions& options) {
         }
         if (draw) window.SwapBuffers();
         if (target > 0 && result.frames >= target) break;
-        if (StopSignal() != 0) break;  // the frame is done: the caller saves and exits
+        if (harness::StopSignal() != 0) break;  // the frame is done: the caller saves and exits
         if (frameBudget.count() > 0)
             std::this_thread::sleep_until(frameStart + std::chrono::duration_cast<Clock::duration>(frameBudget));
     }

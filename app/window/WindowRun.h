@@ -1,6 +1,6 @@
 #pragma once
 // Window mode: the game in an SDL2 window with OpenGL and OpenAL, its frames driven by the real
-// clock. The headless path stays in App::RunHeadless; both run the same engine and game.
+// clock. The headless path stays in harness::Session::RunHeadless; both run the same engine and game.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -10,9 +10,11 @@ namespace engine {
 class Engine;
 }
 
-namespace app {
+namespace harness {
+class Session;
+}
 
-class App;
+namespace app {
 
 struct WindowOptions {
     bool gles = false;        // --gles: an OpenGL ES 3.0 context (phones always use one)
@@ -58,8 +60,8 @@ std::vector<std::string> WindowLocales();
 // reached. Every window session has the ad network's overlay (AdOverlay.h) and the console
 // window (backquote or four fingers); while the interface has buttons to focus, the steering
 // keys move the keyboard focus instead of the joystick. With --autopilot the demo mode plays
-// (App::PrepareStartScene). `app` must be set up (App::Setup). Without a display it returns at once with
+// (Session::PrepareStartScene). `app` must be set up (Session::Setup). Without a display it returns at once with
 // noDisplay set, so the caller can say so and run headless instead.
-WindowResult RunWindow(App& app, const WindowOptions& options);
+WindowResult RunWindow(harness::Session& app, const WindowOptions& options);
 
 }  // namespace app

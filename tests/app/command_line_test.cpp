@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/App.h"
+#include "harness/Session.h"
 #include "engine/core/Core.h"
 #include "engine/storage/KeyValueStore.h"
 #include "game/GameSettings.h"
@@ -40,8 +41,8 @@ Outcome Main(std::vector<std::string> args) {
 class CommandLineTest : public ::testing::Test {
 protected:
     void TearDown() override { Persistent::Reset(); }
-    app::AppOptions Options(const std::string& scene) const {
-        app::AppOptions o;
+    harness::SessionOptions Options(const std::string& scene) const {
+        harness::SessionOptions o;
         o.headless = true;
         o.quiet = true;
         o.dataDir = (dir.path() / "profile").string();
@@ -64,11 +65,11 @@ TEST_F(CommandLineTest, ACityStartedDirectlyOnAFreshFolderPlays) {
                             city, "--seed", "3", "--until", "seconds:4"});
         ASSERT_EQ(r.status, 0) << r.err;
 
-        app::AppOptions o = Options(city);
+        harness::SessionOptions o = Options(city);
         o.dataDir = data;
         o.autopilot = true;
         o.until = "seconds:16";
-        app::App application(o);
+        harness::Session application(o);
         application.Setup();
         application.RunHeadless();
         const PlayerData& profile = Persistent::PlayerData();
@@ -87,11 +88,11 @@ TEST_F(CommandLineTest, ACityStartedDirectlyOnAFreshFolderPlays) {
 TEST_F(CommandLineTest, LanguageAndCheatsHoldForTheRunOnly) {
     for (const auto& [lang, expected] : {std::pair{"ru", "Russian"}, std::pair{"en", "English"}, std::pair{"", "English"}}) {
         SCOPED_TRACE(lang);
-        app::AppOptions o = Options("Demo");
+        harness::SessionOptions o = Options("Demo");
         o.lang = lang;
         o.cheats = std::string(lang) == "ru";
         {
-            app::App application(o);
+            harness::Session application(o);
             application.Setup();
             EXPECT_EQ(Loc::ChosenLanguage(), expected);
             EXPECT_EQ(Zelvo::Game::CheatsEnabled, o.cheats);
@@ -101,8 +102,8 @@ TEST_F(CommandLineTest, LanguageAndCheatsHoldForTheRunOnly) {
     }
     // The saved choice, when the command line names none.
     {
-        app::AppOptions o = Options("Demo");
-        app::App application(o);
+        harness::SessionOptions o = Options("Demo");
+        harness::Session application(o);
         application.Setup();
         Persistent::PlayerData().language = "Russian";
         EXPECT_EQ(Loc::ChosenLanguage(), "Russian");

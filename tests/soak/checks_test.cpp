@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "app/battle/BattleRunner.h"
+#include "harness/battle/BattleRunner.h"
 #include "engine/ads/AdSdk.h"
 #include "engine/core/Core.h"
 #include "engine/device/Application.h"
@@ -37,7 +37,7 @@ TEST_F(SoakChecksTest, FaultsInjectedIntoABattleAreReported) {
     soak::Violations clean, injected;
     soak::BattleChecker cleanChecker(clean, {});
     soak::BattleChecker faultChecker(injected, {});
-    app::BattleRunOptions o;
+    harness::BattleRunOptions o;
     o.dataDir = dir.path().string();
     o.seed = 3;
     o.seedGiven = true;
@@ -70,7 +70,7 @@ TEST_F(SoakChecksTest, FaultsInjectedIntoABattleAreReported) {
         bot->transform().SetPosition(at);
         ++injections;
     };
-    ASSERT_EQ(app::RunHeadlessBattle(o), 0);
+    ASSERT_EQ(harness::RunHeadlessBattle(o), 0);
     cleanChecker.Finish(true);
     EXPECT_EQ(injections, 1);
     EXPECT_EQ(clean.Total(), 0u) << testing::PrintToString(clean.messages);

@@ -19,7 +19,7 @@
 
 #include "engine/data/SceneLoader.h"
 #include "engine/input/Input.h"
-#include "game/avatar/Autopilot.h"
+#include "harness/battle/Autopilot.h"
 #include "tools/citygen/EatSim.h"
 #include "tests/game/battle/BattleTestSupport.h"
 
@@ -229,16 +229,16 @@ TEST_F(CitygenEatAll, GoodPlayEatsTheVillageInTime) {
 }
 
 TEST_F(CitygenEatAll, TheAutopilotGrowsThroughTheNewYorkRound) {
-    std::shared_ptr<Zelvo::Avatar::Autopilot> autopilot;
-    Run r = Play("NewYork", 11, [&] { autopilot = Zelvo::Avatar::Autopilot::Install(engine, 11); });
+    std::shared_ptr<harness::Autopilot> autopilot;
+    Run r = Play("NewYork", 11, [&] { autopilot = harness::Autopilot::Install(engine, 11); });
     EXPECT_TRUE(r.ended);
     EXPECT_GE(r.level, 10);
     EXPECT_GT(r.share, 0.5);
 }
 
 TEST_F(CitygenEatAll, TheAutopilotGrowsThroughTheVillageRound) {
-    std::shared_ptr<Zelvo::Avatar::Autopilot> autopilot;
-    Run r = Play("Village", 12, [&] { autopilot = Zelvo::Avatar::Autopilot::Install(engine, 12); });
+    std::shared_ptr<harness::Autopilot> autopilot;
+    Run r = Play("Village", 12, [&] { autopilot = harness::Autopilot::Install(engine, 12); });
     EXPECT_TRUE(r.ended);
     EXPECT_GE(r.level, 10);
     EXPECT_GT(r.share, 0.5);

@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "app/App.h"
+#include "harness/Session.h"
 #include "app/window/AdOverlay.h"
 #include "engine/backend/window/SdlInput.h"
 #include "engine/core/Core.h"
@@ -48,8 +48,8 @@
 namespace windowtest {
 
 // The app's options as the play command sets them: the profile in `dataDir`, online, seeded.
-inline app::AppOptions PlayOptions(const std::string& dataDir, uint32_t seed) {
-    app::AppOptions o;
+inline harness::SessionOptions PlayOptions(const std::string& dataDir, uint32_t seed) {
+    harness::SessionOptions o;
     o.dataDir = dataDir;
     o.dataRoot = GLOOPOLIS_SOURCE_DATA_DIR;
     o.seed = seed;
@@ -68,10 +68,10 @@ protected:
     // Sets the app up as the play command does, the screen `width` x `height` pixels, the ad
     // overlay installed and the window's input translation feeding the engine.
     void StartApp(int width, int height, uint32_t seed) {
-        app::AppOptions o = PlayOptions((dir.path() / "profile").string(), seed);
+        harness::SessionOptions o = PlayOptions((dir.path() / "profile").string(), seed);
         o.lang = lang;
         application.reset();  // one app at a time: an app's end resets the process-wide texts
-        application = std::make_unique<app::App>(o);
+        application = std::make_unique<harness::Session>(o);
         application->Setup();
         Persistent::Reset();  // the profile of this run's store, not one cached by an earlier test
         engine::Engine& e = Engine();
@@ -236,7 +236,7 @@ protected:
 
     testsupport::TempDir dir;
     std::string lang;  // --lang of the app ("" : the default)
-    std::unique_ptr<app::App> application;
+    std::unique_ptr<harness::Session> application;
     EntryPointGame* entry = nullptr;
     engine::backend::SdlInput sdl;
     bool wander = false;

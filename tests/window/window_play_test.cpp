@@ -12,7 +12,7 @@
 
 #include <optional>
 
-#include "app/App.h"
+#include "harness/Session.h"
 #include "app/window/WindowRun.h"
 #include "engine/core/Core.h"
 #include "engine/data/Resources.h"
@@ -52,8 +52,8 @@ protected:
     }
     void TearDown() override { Persistent::Reset(); }
 
-    app::AppOptions Options(const std::string& scene, uint32_t seed) const {
-        app::AppOptions o = windowtest::PlayOptions((dir.path() / "profile").string(), seed);
+    harness::SessionOptions Options(const std::string& scene, uint32_t seed) const {
+        harness::SessionOptions o = windowtest::PlayOptions((dir.path() / "profile").string(), seed);
         o.scene = scene;
         return o;
     }
@@ -128,7 +128,7 @@ std::vector<SDL_Event> PressEvents(Held held, bool drag) {
 
 TEST_P(HeldThroughTheCountdown, SteersAtOnceAtGo) {
     const HeldCase c = GetParam();
-    app::App app(Options("NewYork", 17));
+    harness::Session app(Options("NewYork", 17));
     app.Setup();
     app::WindowOptions w = Window(c.gles, "NewYork");
 
@@ -181,9 +181,9 @@ INSTANTIATE_TEST_SUITE_P(Window, HeldThroughTheCountdown,
 class WindowAutopilot : public WindowPlayTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(WindowAutopilot, FromTheMenuTheSlimeEatsWithinTenSecondsOfGo) {
-    app::AppOptions o = Options("MainMenu", 5);
+    harness::SessionOptions o = Options("MainMenu", 5);
     o.autopilot = true;
-    app::App app(o);
+    harness::Session app(o);
     app.Setup();
     app::WindowOptions w = Window(GetParam(), "MainMenu");
 

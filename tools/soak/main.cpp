@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "app/battle/BattleRunner.h"
+#include "harness/battle/BattleRunner.h"
 #include "engine/ads/AdSdk.h"
 #include "engine/device/Application.h"
 #include "engine/storage/DataPaths.h"
@@ -99,7 +99,7 @@ int RunReport(int seeds, uint32_t seed, const std::vector<std::string>& scenes, 
             if (!wanted(row)) continue;
             RowResult r;
             for (int i = 0; i < seeds; ++i) {
-                app::BattleRunOptions o;
+                harness::BattleRunOptions o;
                 o.dataDir = dir.string();
                 o.dataRoot = dataRoot;
                 o.seed = seed + static_cast<uint32_t>(i);
@@ -120,7 +120,7 @@ int RunReport(int seeds, uint32_t seed, const std::vector<std::string>& scenes, 
                 // Every battle starts from a new profile: no skills or avatars bought by the last.
                 std::filesystem::remove_all(dir);
                 engine::EnsureDataDir(dir);
-                const int status = app::RunHeadlessBattle(o);
+                const int status = harness::RunHeadlessBattle(o);
                 Persistent::Reset();
                 engine::Ads::SetSdk(nullptr);
                 engine::Application::SetInternetReachabilityOverride(std::nullopt);
@@ -271,7 +271,7 @@ int main(int argc, char** argv) {
     const auto wall0 = std::chrono::steady_clock::now();
     for (int i = first; i < first + battles; ++i) {
         const size_t n = static_cast<size_t>(i);
-        app::BattleRunOptions o;
+        harness::BattleRunOptions o;
         o.dataDir = dir.string();
         o.dataRoot = dataRoot;
         o.seed = seed + static_cast<uint32_t>(i);
@@ -306,7 +306,7 @@ int main(int argc, char** argv) {
         // Each battle loads the profile from the store, as a new session of the game would.
         Persistent::Reset();
         const auto t0 = std::chrono::steady_clock::now();
-        const int status = app::RunHeadlessBattle(o);
+        const int status = harness::RunHeadlessBattle(o);
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         Persistent::Reset();
         engine::Ads::SetSdk(nullptr);

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "app/App.h"
+#include "harness/Session.h"
 #include "app/Options.h"
 #include "app/window/AdOverlay.h"
 #include "engine/audio/AudioSystem.h"
@@ -39,7 +39,7 @@ EM_JS(void, gloopolis_page_event, (const char* kind, const char* text), {
 });
 
 struct WebGame {
-    std::unique_ptr<app::App> app;
+    std::unique_ptr<harness::Session> app;
     engine::backend::SdlWindow window;
     std::unique_ptr<engine::backend::GlFrame> frame;
     double lastMs = 0;
@@ -114,7 +114,7 @@ EMSCRIPTEN_KEEPALIVE void gloopolis_set_paused(int paused) {
 }  // extern "C"
 
 int main(int argc, char** argv) {
-    app::AppOptions options;
+    harness::SessionOptions options;
     if (auto code = app::ParseOptions(argc, argv, options)) return *code;
     if (options.dataRoot.empty()) options.dataRoot = "/data";
     if (options.dataDir.empty()) options.dataDir = "/profile";
@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
 
     game = new WebGame;
     try {
-        game->app = std::make_unique<app::App>(options);
+        game->app = std::make_unique<harness::Session>(options);
         game->app->Setup();
         // The profile lives in the page's storage, not in the file the desktop keeps.
         if (auto store = engine::backend::OpenBrowserStore()) {

@@ -12,7 +12,7 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
-#include "app/App.h"
+#include "harness/Session.h"
 #include "app/window/WindowRun.h"
 #include "engine/data/Resources.h"
 #include "tests/engine/backend/GlTestSupport.h"
@@ -39,8 +39,8 @@ private:
     std::optional<std::string> previous;
 };
 
-app::AppOptions Options(const testsupport::TempDir& dir) {
-    app::AppOptions o;
+harness::SessionOptions Options(const testsupport::TempDir& dir) {
+    harness::SessionOptions o;
     o.dataDir = (dir.path() / "profile").string();
     o.seed = 7;
     o.seedGiven = true;
@@ -53,7 +53,7 @@ TEST(WindowRun, ScreenshotAfterNFramesShowsTheScene) {
     if (!glsupport::EnsureDisplay(why)) GTEST_SKIP() << "no display: " << why;
     engine::Resources::SetRoot(GLOOPOLIS_SOURCE_DATA_DIR);
     testsupport::TempDir dir;
-    app::App app(Options(dir));
+    harness::Session app(Options(dir));
     app.Setup();
     app::WindowOptions w;
     w.width = 270;
@@ -90,7 +90,7 @@ TEST(WindowRun, FrameCapPacesTheFrames) {
     if (!glsupport::EnsureDisplay(why)) GTEST_SKIP() << "no display: " << why;
     engine::Resources::SetRoot(GLOOPOLIS_SOURCE_DATA_DIR);
     testsupport::TempDir dir;
-    app::App app(Options(dir));
+    harness::Session app(Options(dir));
     app.Setup();
     app::WindowOptions w;
     w.width = 160;
@@ -118,7 +118,7 @@ TEST(WindowRun, NoDisplayIsReportedInsteadOfRun) {
     EXPECT_EQ(reason.find('\n'), std::string::npos) << "one line";
 
     testsupport::TempDir dir;
-    app::App app(Options(dir));
+    harness::Session app(Options(dir));
     app.Setup();
     app::WindowOptions w;
     w.scene = "test/RenderTest";

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <set>
 
-#include "app/stats/CityStats.h"
+#include "harness/stats/CityStats.h"
 #include "engine/core/Core.h"
 #include "engine/data/SceneLoader.h"
 #include "engine/data/Validation.h"
@@ -25,9 +25,9 @@
 #include "game/city/traffic/SpawnPoint.h"
 #include "tests/support/Fixtures.h"
 
-using app::stats::CityFigures;
-using app::stats::CityTrafficRun;
-using app::stats::FormatCityFigures;
+using harness::stats::CityFigures;
+using harness::stats::CityTrafficRun;
+using harness::stats::FormatCityFigures;
 using engine::Vector3;
 using Zelvo::Traffic::Car;
 using Zelvo::Traffic::Pedestrian;

@@ -29,7 +29,7 @@
 #include "game/ai/FoodHunting.h"
 #include "game/ai/RunAway.h"
 #include "game/ai/SlimeHunting.h"
-#include "game/avatar/Autopilot.h"
+#include "harness/battle/Autopilot.h"
 #include "game/avatar/Move.h"
 #include "game/avatar/Size.h"
 #include "game/city/FoodStuff.h"
@@ -102,7 +102,7 @@ protected:
         // The battle scenes' behaviour table (the entry starts on the first frame).
         Entry()->enemyBehavior = Zelvo::Avatar::AI::EnemyBehavior::Load("tables/EnemyBehavior");
         Frames(1);
-        auto pilot = Zelvo::Avatar::Autopilot::Install(engine, seed * 7919u + 1);
+        auto pilot = harness::Autopilot::Install(engine, seed * 7919u + 1);
         if (!RunUntil([this] { return Round()->IsStarted(); }, 10)) {
             r.faults.push_back("the countdown did not end");
             return r;

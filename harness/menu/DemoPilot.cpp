@@ -1,18 +1,18 @@
-#include "app/menu/DemoPilot.h"
+#include "harness/menu/DemoPilot.h"
 
-#include "app/battle/BattleRunner.h"
-#include "app/menu/MenuAutopilot.h"
+#include "harness/battle/BattleRunner.h"
+#include "harness/menu/MenuAutopilot.h"
 #include "engine/core/Core.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Selectable.h"
-#include "game/avatar/Autopilot.h"
+#include "harness/battle/Autopilot.h"
 #include "game/battle/EntryPointGame.h"
 #include "game/battle/GameRound.h"
 #include "game/battle/MainMenuScene.h"
 #include "game/battle_ui/GameOverScreens.h"
 #include "game/battle_ui/GameUI.h"
 
-namespace app::menu {
+namespace harness::menu {
 
 // After the round: presses the continue button of the game-over screen on show, through the
 // pointer (a press in one frame, the release in the next), which goes back to the menu.
@@ -79,9 +79,9 @@ void DemoPilot::OnSceneLoaded(const engine::Scene& scene) {
     nextRoundLookup = 0;
     gameOver.reset();
     if (inBattle) {
-        Zelvo::Avatar::Autopilot::Settings settings;
+        harness::Autopilot::Settings settings;
         settings.seed = seed + static_cast<uint32_t>(ended);
-        battle = MakeBattleOffers(engine, accept, std::make_shared<Zelvo::Avatar::Autopilot>(engine, settings));
+        battle = MakeBattleOffers(engine, accept, std::make_shared<harness::Autopilot>(engine, settings));
     } else {
         battle.reset();
         menuPilot->Reset();
@@ -109,4 +109,4 @@ void DemoPilot::Feed(engine::InputState& state, uint64_t frame) {
     else menuPilot->Feed(state, frame);
 }
 
-}  // namespace app::menu
+}  // namespace harness::menu

@@ -14,7 +14,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshFilter.h"
-#include "game/avatar/Autopilot.h"
+#include "harness/battle/Autopilot.h"
 #include "game/avatar/Move.h"
 #include "game/avatar/PlayerInput.h"
 #include "game/avatar/Slime.h"
@@ -26,6 +26,7 @@
 
 using engine::Vector3;
 using namespace Zelvo::Avatar;
+using harness::Autopilot;
 
 namespace {
 

@@ -22,10 +22,10 @@
 #include <string>
 #include <vector>
 
-#include "app/battle/BattleRunner.h"
+#include "harness/battle/BattleRunner.h"
 #include "engine/input/InputScript.h"
 
-namespace app::replay {
+namespace harness::replay {
 
 struct Recording {
     BattleRunOptions options;  // the battle's own options (no file names, no data folder)
@@ -64,4 +64,4 @@ ReplayResult ReplayBattle(const ReplayOptions& options);
 // speed changes). Empty when equal.
 std::vector<std::string> SummaryDifferences(const std::string& recorded, const std::string& replayed);
 
-}  // namespace app::replay
+}  // namespace harness::replay

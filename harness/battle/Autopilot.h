@@ -36,9 +36,14 @@ class Engine;
 }
 
 namespace Zelvo::Avatar {
-
 class PlayerInput;
 class Slime;
+}  // namespace Zelvo::Avatar
+
+namespace harness {
+
+using Zelvo::Avatar::PlayerInput;
+using Zelvo::Avatar::Slime;
 
 class Autopilot {
 public:
@@ -165,4 +170,4 @@ private:
     uint64_t frames = 0;
 };
 
-}  // namespace Zelvo::Avatar
+}  // namespace harness

@@ -8,8 +8,8 @@
 #include <set>
 #include <sstream>
 
-#include "app/replay/InputCapture.h"
-#include "app/replay/Replay.h"
+#include "harness/replay/InputCapture.h"
+#include "harness/replay/Replay.h"
 #include "engine/ads/AdSdk.h"
 #include "engine/device/Application.h"
 #include "game/profile/Persistent.h"
@@ -17,9 +17,9 @@
 
 namespace {
 
-using app::replay::InputPlayer;
-using app::replay::InputRecorder;
-using app::replay::SameObservable;
+using harness::replay::InputPlayer;
+using harness::replay::InputRecorder;
+using harness::replay::SameObservable;
 
 const std::string kSmallCity =
     std::string(GLOOPOLIS_SOURCE_DATA_DIR) + "/../tests/game/battle/fixtures/SmallCity.json";
@@ -80,10 +80,10 @@ protected:
         engine::Application::SetInternetReachabilityOverride(std::nullopt);
     }
 
-    app::BattleRunOptions Battle(int i, const std::string& scene, double stopAfter) const {
+    harness::BattleRunOptions Battle(int i, const std::string& scene, double stopAfter) const {
         static const char* modes[] = {"classic", "eatall", "deathmatch"};
         static const char* ads[] = {"fill", "nofill", "fail", "cancel"};
-        app::BattleRunOptions o;
+        harness::BattleRunOptions o;
         o.dataDir = (dir.path() / ("data" + std::to_string(i))).string();
         o.seed = 100 + static_cast<uint32_t>(i) * 7;
         o.seedGiven = true;
@@ -110,19 +110,19 @@ TEST_F(ReplayTest, TwentyRecordedBattlesReplayToTheSameSummaryAndHash) {
     for (int i = 0; i < 20; ++i) {
         const std::string scene = i % 5 < 3 ? kSmallCity : (i % 5 == 3 ? "NewYork" : "Village");
         const double stopAfter = scene == kSmallCity ? 0.0 : 40.0;
-        const app::BattleRunOptions o = Battle(i, scene, stopAfter);
+        const harness::BattleRunOptions o = Battle(i, scene, stopAfter);
         const std::string file = (dir.path() / ("battle" + std::to_string(i) + ".replay.json")).string();
-        ASSERT_EQ(app::replay::RecordBattle(o, file), 0) << "battle " << i;
+        ASSERT_EQ(harness::replay::RecordBattle(o, file), 0) << "battle " << i;
         const nlohmann::json recorded = nlohmann::json::parse(ReadText(o.summary));
         ASSERT_TRUE(recorded.contains("stateHash"));
         hashes.insert(recorded["stateHash"]);
         if (!recorded["offers"].empty()) ++withOffers;
 
-        app::replay::ReplayOptions r;
+        harness::replay::ReplayOptions r;
         r.file = file;
         r.summary = (dir.path() / ("replayed" + std::to_string(i) + ".json")).string();
         r.quiet = true;
-        const app::replay::ReplayResult result = app::replay::ReplayBattle(r);
+        const harness::replay::ReplayResult result = harness::replay::ReplayBattle(r);
         EXPECT_EQ(result.status, 0) << "battle " << i;
         EXPECT_TRUE(result.same) << "battle " << i << ": " << testing::PrintToString(result.differences);
         nlohmann::json replayed = nlohmann::json::parse(ReadText(r.summary));
@@ -140,9 +140,9 @@ TEST_F(ReplayTest, TwentyRecordedBattlesReplayToTheSameSummaryAndHash) {
 // A changed recording (the joystick dragged elsewhere from a third of the run on) no longer
 // matches: the replay says so and fails, naming what differs.
 TEST_F(ReplayTest, AnAlteredRecordingIsReportedAsDifferent) {
-    const app::BattleRunOptions o = Battle(1, kSmallCity, 0);
+    const harness::BattleRunOptions o = Battle(1, kSmallCity, 0);
     const std::string file = (dir.path() / "run.replay.json").string();
-    ASSERT_EQ(app::replay::RecordBattle(o, file), 0);
+    ASSERT_EQ(harness::replay::RecordBattle(o, file), 0);
     nlohmann::ordered_json j = nlohmann::ordered_json::parse(ReadText(file));
     auto& input = j["input"];
     ASSERT_GT(input.size(), 100u);
@@ -155,11 +155,11 @@ TEST_F(ReplayTest, AnAlteredRecordingIsReportedAsDifferent) {
     ASSERT_GT(moved, 10);
     std::ofstream(file, std::ios::trunc) << j.dump();
 
-    app::replay::ReplayOptions r;
+    harness::replay::ReplayOptions r;
     r.file = file;
     r.summary = (dir.path() / "replayed.json").string();
     r.quiet = true;
-    const app::replay::ReplayResult result = app::replay::ReplayBattle(r);
+    const harness::replay::ReplayResult result = harness::replay::ReplayBattle(r);
     EXPECT_EQ(result.status, 1);
     EXPECT_FALSE(result.same);
     bool hashNamed = false;
@@ -171,7 +171,7 @@ TEST_F(ReplayTest, AnAlteredRecordingIsReportedAsDifferent) {
 // over a data folder that holds a profile.
 TEST_F(ReplayTest, BadFilesAndOccupiedDataFoldersAreRefused) {
     const std::string good = (dir.path() / "good.replay.json").string();
-    ASSERT_EQ(app::replay::RecordBattle(Battle(0, kSmallCity, 5), good), 0);
+    ASSERT_EQ(harness::replay::RecordBattle(Battle(0, kSmallCity, 5), good), 0);
     const std::string text = ReadText(good);
     struct Case {
         const char* name;
@@ -214,22 +214,22 @@ TEST_F(ReplayTest, BadFilesAndOccupiedDataFoldersAreRefused) {
     };
     for (const Case& c : cases) {
         const auto file = dir.Write(std::string(c.name) + ".json", c.text);
-        app::replay::ReplayOptions r;
+        harness::replay::ReplayOptions r;
         r.file = file.string();
         r.quiet = true;
         testing::internal::CaptureStderr();
-        const auto result = app::replay::ReplayBattle(r);
+        const auto result = harness::replay::ReplayBattle(r);
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(result.status, 2) << c.name;
         EXPECT_NE(err.find(file.string()), std::string::npos) << c.name << ": " << err;
         EXPECT_NE(err.find(c.where), std::string::npos) << c.name << ": " << err;
     }
-    app::replay::ReplayOptions r;
+    harness::replay::ReplayOptions r;
     r.file = good;
     r.dataDir = Battle(0, kSmallCity, 5).dataDir;  // the recorded run's own folder, profile and all
     r.quiet = true;
     testing::internal::CaptureStderr();
-    EXPECT_EQ(app::replay::ReplayBattle(r).status, 1);
+    EXPECT_EQ(harness::replay::ReplayBattle(r).status, 1);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("already holds a profile"), std::string::npos);
 }
 

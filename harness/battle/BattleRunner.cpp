@@ -1,4 +1,4 @@
-#include "app/battle/BattleRunner.h"
+#include "harness/battle/BattleRunner.h"
 
 #include <cerrno>
 #include <cmath>
@@ -12,14 +12,14 @@
 #include <stdexcept>
 #include <nlohmann/json.hpp>
 
-#include "app/App.h"
-#include "app/replay/StateHash.h"
+#include "harness/Session.h"
+#include "harness/replay/StateHash.h"
 #include "engine/ads/SimulatedAdNetwork.h"
 #include "engine/core/Core.h"
 #include "engine/data/DataError.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Selectable.h"
-#include "game/avatar/Autopilot.h"
+#include "harness/battle/Autopilot.h"
 #include "game/avatar/Slime.h"
 #include "game/battle/EntryPointGame.h"
 #include "game/battle/GameRound.h"
@@ -32,7 +32,7 @@
 #include "game/services/AdMediation.h"
 #include "game/services/Metrics.h"
 
-namespace app {
+namespace harness {
 
 namespace {
 
@@ -68,7 +68,7 @@ public:
 
     using Source = std::function<void(engine::InputState&, uint64_t)>;
 
-    OfferDriver(engine::Engine& e, bool accept, std::shared_ptr<Zelvo::Avatar::Autopilot> pilot, Source source = {})
+    OfferDriver(engine::Engine& e, bool accept, std::shared_ptr<harness::Autopilot> pilot, Source source = {})
         : engine(e), accept(accept), pilot(std::move(pilot)), source(std::move(source)) {}
 
     void Feed(engine::InputState& state, uint64_t frame) {
@@ -148,7 +148,7 @@ private:
 
     engine::Engine& engine;
     bool accept;
-    std::shared_ptr<Zelvo::Avatar::Autopilot> pilot;
+    std::shared_ptr<harness::Autopilot> pilot;
     Source source;
     bool pressing = false;
     engine::Vector2 at;
@@ -279,7 +279,7 @@ nlohmann::ordered_json BattleSummary(GameMode mode, const EntryPointGame& entry,
 namespace {
 class OfferAnswers final : public BattleOffers {
 public:
-    OfferAnswers(engine::Engine& e, bool accept, std::shared_ptr<Zelvo::Avatar::Autopilot> pilot)
+    OfferAnswers(engine::Engine& e, bool accept, std::shared_ptr<harness::Autopilot> pilot)
         : driver(e, accept, std::move(pilot)) {}
     void Feed(engine::InputState& state, uint64_t frame) override { driver.Feed(state, frame); }
     nlohmann::ordered_json Answers(double sinceSeconds) const override {
@@ -296,7 +296,7 @@ private:
 }  // namespace
 
 std::shared_ptr<BattleOffers> MakeBattleOffers(engine::Engine& e, bool accept,
-                                               std::shared_ptr<Zelvo::Avatar::Autopilot> pilot) {
+                                               std::shared_ptr<harness::Autopilot> pilot) {
     return std::make_shared<OfferAnswers>(e, accept, std::move(pilot));
 }
 
@@ -337,7 +337,7 @@ int RunHeadlessBattle(const BattleRunOptions& o) {
     std::string error;
     const GameMode mode = *ParseBattleMode(o.mode, error);
     try {
-        AppOptions a;
+        SessionOptions a;
         a.headless = true;
         a.dataDir = o.dataDir;
         a.dataRoot = o.dataRoot;
@@ -355,7 +355,7 @@ int RunHeadlessBattle(const BattleRunOptions& o) {
         // Summaries and replays read the same on every machine: the texts (the end reason) in
         // English, whatever the system's or the profile's language.
         a.lang = "en";
-        App application(a);
+        Session application(a);
         application.Setup();
         engine::Engine& e = application.Engine();
         const uint32_t seed = application.Options().seed;
@@ -370,11 +370,11 @@ int RunHeadlessBattle(const BattleRunOptions& o) {
             return StopSignalStatus(0);
         }
 
-        std::shared_ptr<Zelvo::Avatar::Autopilot> pilot;
+        std::shared_ptr<harness::Autopilot> pilot;
         if (o.autopilot && !o.inputSource) {
-            Zelvo::Avatar::Autopilot::Settings settings;
+            harness::Autopilot::Settings settings;
             settings.seed = seed ? seed : 1;
-            pilot = std::make_shared<Zelvo::Avatar::Autopilot>(e, settings);
+            pilot = std::make_shared<harness::Autopilot>(e, settings);
         }
         auto driver = std::make_shared<OfferDriver>(e, o.offers == "accept", pilot, o.inputSource);
         e.Own(driver);
@@ -453,4 +453,4 @@ int RunHeadlessBattle(const BattleRunOptions& o) {
     }
 }
 
-}  // namespace app
+}  // namespace harness

@@ -14,7 +14,7 @@
 
 #include "engine/input/InputScript.h"
 
-namespace app::replay {
+namespace harness::replay {
 
 class InputRecorder {
 public:
@@ -54,4 +54,4 @@ void ApplyEvent(engine::InputState& state, const engine::InputEvent& e);
 // component can see through Input, including presses and releases still pending).
 bool SameObservable(const engine::InputState& a, const engine::InputState& b);
 
-}  // namespace app::replay
+}  // namespace harness::replay

@@ -22,17 +22,11 @@ namespace engine {
 class Engine;
 struct InputState;
 }  // namespace engine
-namespace Zelvo::Avatar {
-class Autopilot;
-}
-
-namespace engine {
-class Engine;
-struct InputState;
-}  // namespace engine
 class GameRound;
 
-namespace app {
+namespace harness {
+
+class Autopilot;
 
 struct BattleRunOptions {
     std::string dataDir;             // profile store and analytics; empty: the user's data folder
@@ -95,7 +89,7 @@ public:
     virtual nlohmann::ordered_json Answers(double sinceSeconds) const = 0;
 };
 std::shared_ptr<BattleOffers> MakeBattleOffers(engine::Engine& e, bool accept,
-                                               std::shared_ptr<Zelvo::Avatar::Autopilot> pilot);
+                                               std::shared_ptr<harness::Autopilot> pilot);
 
 // Writes a summary's text to a file or, for "-", to standard output; throws std::runtime_error
 // naming the place and the reason when not all of it was written (a full disk or stdout).
@@ -105,4 +99,4 @@ void WriteSummaryText(const std::string& where, const std::string& text);
 // written, 2 for bad options, 1 for any other failure (printed as one line on standard error).
 int RunHeadlessBattle(const BattleRunOptions& options);
 
-}  // namespace app
+}  // namespace harness

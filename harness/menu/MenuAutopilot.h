@@ -17,7 +17,7 @@ namespace engine {
 class Selectable;
 }
 
-namespace app::menu {
+namespace harness::menu {
 
 class MenuAutopilot {
 public:
@@ -48,4 +48,4 @@ private:
     std::vector<Press> presses;
 };
 
-}  // namespace app::menu
+}  // namespace harness::menu

@@ -1,19 +1,19 @@
-#include "app/menu/MenuRunner.h"
+#include "harness/menu/MenuRunner.h"
 
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <memory>
 
-#include "app/App.h"
-#include "app/battle/BattleRunner.h"
-#include "app/menu/DemoPilot.h"
-#include "app/menu/MenuAutopilot.h"
+#include "harness/Session.h"
+#include "harness/battle/BattleRunner.h"
+#include "harness/menu/DemoPilot.h"
+#include "harness/menu/MenuAutopilot.h"
 #include "engine/core/Core.h"
 #include "engine/data/DataError.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Selectable.h"
-#include "game/avatar/Autopilot.h"
+#include "harness/battle/Autopilot.h"
 #include "game/battle/EntryPointGame.h"
 #include "game/battle/GameRound.h"
 #include "game/battle/MainMenuScene.h"
@@ -22,7 +22,7 @@
 #include "game/menu/EntryPointMain.h"
 #include "game/profile/Persistent.h"
 
-namespace app::menu {
+namespace harness::menu {
 
 namespace {
 
@@ -54,13 +54,13 @@ GameSettings::GameMode PlayedMode() { return Persistent::PlayerData().GetPlayMod
 
 }  // namespace
 
-bool WantsMenuLoop(const AppOptions& o) {
+bool WantsMenuLoop(const SessionOptions& o) {
     if (!o.headless || !o.mode.empty()) return false;
     if (o.until.rfind("battles:", 0) == 0) return true;
     return o.autopilot && o.scene == Zelvo::MainMenuScene::sceneName;
 }
 
-MenuLoopResult RunMenuLoop(const AppOptions& options) {
+MenuLoopResult RunMenuLoop(const SessionOptions& options) {
     MenuLoopResult result;
     std::string error;
     auto until = StopCondition::Parse(options.until, error);
@@ -76,12 +76,12 @@ MenuLoopResult RunMenuLoop(const AppOptions& options) {
     }
     const int wanted = static_cast<int>(until->value);
     try {
-        AppOptions a = options;
+        SessionOptions a = options;
         a.scene = Zelvo::MainMenuScene::sceneName;
         // The ad network is simulated, so a run does not hang on the real connection: online
         // unless told otherwise.
         a.online = !options.offline;
-        App application(a);
+        Session application(a);
         application.Setup();
         engine::Engine& e = application.Engine();
         Persistent::Reset();
@@ -182,9 +182,9 @@ MenuLoopResult RunMenuLoop(const AppOptions& options) {
     return result;
 }
 
-std::optional<int> MaybeRunMenuLoop(const AppOptions& options) {
+std::optional<int> MaybeRunMenuLoop(const SessionOptions& options) {
     if (!WantsMenuLoop(options)) return std::nullopt;
-    AppOptions o = options;
+    SessionOptions o = options;
     if (o.until.empty()) o.until = "battles:1";
     MenuLoopResult r = RunMenuLoop(o);
     if (r.status != 0) {
@@ -207,4 +207,4 @@ std::optional<int> MaybeRunMenuLoop(const AppOptions& options) {
     return StopSignalStatus(0);
 }
 
-}  // namespace app::menu
+}  // namespace harness::menu

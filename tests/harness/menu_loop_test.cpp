@@ -5,14 +5,14 @@
 
 #include <fstream>
 
-#include "app/menu/MenuRunner.h"
+#include "harness/menu/MenuRunner.h"
 #include "tests/support/Fixtures.h"
 
 namespace {
 
 TEST(MenuLoop, TenBattlesFromTheMenuAddUpAndLeakNothing) {
     testsupport::TempDir dir;
-    app::AppOptions o;
+    harness::SessionOptions o;
     o.headless = true;
     o.quiet = true;
     o.dataDir = dir.path().string();
@@ -21,7 +21,7 @@ TEST(MenuLoop, TenBattlesFromTheMenuAddUpAndLeakNothing) {
     o.autopilot = true;
     o.until = "battles:10";
     o.scene = "MainMenu";
-    const app::menu::MenuLoopResult r = app::menu::RunMenuLoop(o);
+    const harness::menu::MenuLoopResult r = harness::menu::RunMenuLoop(o);
     ASSERT_EQ(r.status, 0) << r.message;
     ASSERT_EQ(r.battles.size(), 10u);
 

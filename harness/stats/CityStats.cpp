@@ -1,4 +1,4 @@
-#include "app/stats/CityStats.h"
+#include "harness/stats/CityStats.h"
 
 #include <algorithm>
 #include <chrono>
@@ -7,7 +7,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "app/App.h"
+#include "harness/Session.h"
 #include "engine/core/Core.h"
 #include "engine/data/DataError.h"
 #include "game/battle/Cheats.h"
@@ -20,7 +20,7 @@
 #include "game/city/traffic/Car.h"
 #include "game/city/traffic/TrafficUnit.h"
 
-namespace app::stats {
+namespace harness::stats {
 
 using engine::Vector3;
 using Zelvo::Traffic::Car;
@@ -300,8 +300,8 @@ std::string FormatCityFigures(const CityFigures& f) {
     return out;
 }
 
-int RunCityStats(App& app) {
-    const AppOptions& o = app.Options();
+int RunCityStats(Session& app) {
+    const SessionOptions& o = app.Options();
     StopCondition until{StopCondition::Kind::Seconds, 90.0};
     if (!o.until.empty()) {
         std::string error;
@@ -339,4 +339,4 @@ int RunCityStats(App& app) {
     }
 }
 
-}  // namespace app::stats
+}  // namespace harness::stats

@@ -1,4 +1,4 @@
-#include "game/avatar/Autopilot.h"
+#include "harness/battle/Autopilot.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +14,9 @@
 #include "game/city/FoodSlime.h"
 #include "game/city/FoodStuff.h"
 
-namespace Zelvo::Avatar {
+namespace harness {
+
+using namespace Zelvo::Avatar;
 
 namespace {
 // Frames between searches for the player's slime while there is none, and between refreshes of
@@ -391,4 +393,4 @@ void Autopilot::Feed(engine::InputState& state, uint64_t) {
     state.SetPointer(true, fingerAt);
 }
 
-}  // namespace Zelvo::Avatar
+}  // namespace harness

@@ -11,9 +11,9 @@ namespace Zelvo::Avatar {
 class Slime;
 }
 
-namespace app::replay {
+namespace harness::replay {
 
 // 16 lower-case hex digits (FNV-1a, 64 bits).
 std::string StateHash(const std::vector<Zelvo::Avatar::Slime*>& slimes, float eatenPoints);
 
-}  // namespace app::replay
+}  // namespace harness::replay

@@ -1,10 +1,10 @@
-#include "app/replay/InputCapture.h"
+#include "harness/replay/InputCapture.h"
 
 #include <algorithm>
 #include <stdexcept>
 #include <string>
 
-namespace app::replay {
+namespace harness::replay {
 
 namespace {
 
@@ -136,4 +136,4 @@ void InputPlayer::Feed(InputState& state, uint64_t frame) {
     while (next < events.size() && events[next].frame == frame) ApplyEvent(state, events[next++]);
 }
 
-}  // namespace app::replay
+}  // namespace harness::replay

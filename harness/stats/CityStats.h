@@ -31,8 +31,8 @@ namespace Zelvo::Traffic {
 class TrafficUnit;
 }
 
-namespace app {
-class App;
+namespace harness {
+class Session;
 
 namespace stats {
 
@@ -148,7 +148,7 @@ std::string FormatCityFigures(const CityFigures& figures);
 // The --stats command: runs the app's start scene until the stop condition of the options
 // (default 90 s), prints the figures on standard output and returns the exit status: 0 when every
 // check held, 1 when one failed or the city could not be run.
-int RunCityStats(App& app);
+int RunCityStats(Session& app);
 
 }  // namespace stats
-}  // namespace app
+}  // namespace harness

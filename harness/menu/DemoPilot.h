@@ -18,11 +18,11 @@ struct InputState;
 struct Scene;
 }  // namespace engine
 
-namespace app {
+namespace harness {
 class BattleOffers;
 }
 
-namespace app::menu {
+namespace harness::menu {
 
 class MenuAutopilot;
 class GameOverPresser;
@@ -68,4 +68,4 @@ private:
     uint64_t nextRoundLookup = 0;
 };
 
-}  // namespace app::menu
+}  // namespace harness::menu

@@ -14,9 +14,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/Options.h"
+#include "harness/Session.h"
 
-namespace app::menu {
+namespace harness::menu {
 
 // One scene load of the run and the live objects then.
 struct LoadRecord {
@@ -37,13 +37,13 @@ struct MenuLoopResult {
 
 // Whether these options ask for the menu loop (headless, and --until battles:N or the menu scene
 // with --autopilot).
-bool WantsMenuLoop(const AppOptions& options);
+bool WantsMenuLoop(const SessionOptions& options);
 
 // Plays the loop in this process. `options.until` must be battles:N.
-MenuLoopResult RunMenuLoop(const AppOptions& options);
+MenuLoopResult RunMenuLoop(const SessionOptions& options);
 
 // The command line's entry: nullopt when the options do not ask for the loop; otherwise runs it,
 // writes the summary and returns the exit status.
-std::optional<int> MaybeRunMenuLoop(const AppOptions& options);
+std::optional<int> MaybeRunMenuLoop(const SessionOptions& options);
 
-}  // namespace app::menu
+}  // namespace harness::menu

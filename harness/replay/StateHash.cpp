@@ -1,4 +1,4 @@
-#include "app/replay/StateHash.h"
+#include "harness/replay/StateHash.h"
 
 #include <cmath>
 #include <cstdint>
@@ -7,7 +7,7 @@
 #include "engine/core/Transform.h"
 #include "game/avatar/Slime.h"
 
-namespace app::replay {
+namespace harness::replay {
 
 namespace {
 
@@ -53,4 +53,4 @@ std::string StateHash(const std::vector<Zelvo::Avatar::Slime*>& slimes, float ea
     return text;
 }
 
-}  // namespace app::replay
+}  // namespace harness::replay

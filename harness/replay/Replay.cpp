@@ -1,4 +1,4 @@
-#include "app/replay/Replay.h"
+#include "harness/replay/Replay.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,7 +14,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "app/replay/InputCapture.h"
+#include "harness/replay/InputCapture.h"
 #include "engine/data/DataError.h"
 #include "engine/input/Input.h"
 #include "engine/storage/DataPaths.h"
@@ -22,7 +22,7 @@
 #include "engine/storage/KeyValueStore.h"
 #include "game/profile/Persistent.h"
 
-namespace app::replay {
+namespace harness::replay {
 
 namespace {
 
@@ -356,4 +356,4 @@ ReplayResult ReplayBattle(const ReplayOptions& ro) {
     return result;
 }
 
-}  // namespace app::replay
+}  // namespace harness::replay

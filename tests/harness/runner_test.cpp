@@ -11,7 +11,8 @@
 #include <sstream>
 
 #include "app/App.h"
-#include "app/battle/BattleRunner.h"
+#include "harness/Session.h"
+#include "harness/battle/BattleRunner.h"
 #include "engine/ads/AdSdk.h"
 #include "engine/device/Application.h"
 #include "engine/storage/KeyValueStore.h"
@@ -35,8 +36,8 @@ protected:
         engine::Application::SetInternetReachabilityOverride(std::nullopt);
     }
 
-    app::BattleRunOptions Options(const std::string& mode, const std::string& offers, const std::string& ads) {
-        app::BattleRunOptions o;
+    harness::BattleRunOptions Options(const std::string& mode, const std::string& offers, const std::string& ads) {
+        harness::BattleRunOptions o;
         o.dataDir = dir.path().string();
         o.seed = 17;
         o.seedGiven = true;
@@ -69,7 +70,7 @@ protected:
 };
 
 TEST_F(RunnerTest, AClassicRoundRunsToItsEndAndWritesTheSummary) {
-    ASSERT_EQ(app::RunHeadlessBattle(Options("classic", "refuse", "nofill")), 0);
+    ASSERT_EQ(harness::RunHeadlessBattle(Options("classic", "refuse", "nofill")), 0);
     const nlohmann::json s = Summary();
     for (const char* key : {"mode", "scene", "seed", "won", "reason", "player", "slimes", "eatenShare", "frames",
                             "simSeconds", "wallSeconds"})
@@ -95,7 +96,7 @@ TEST_F(RunnerTest, AClassicRoundRunsToItsEndAndWritesTheSummary) {
 }
 
 TEST_F(RunnerTest, TheProfileLastsAcrossRunsInTheDataFolder) {
-    ASSERT_EQ(app::RunHeadlessBattle(Options("eatall", "accept", "fill")), 0);
+    ASSERT_EQ(harness::RunHeadlessBattle(Options("eatall", "accept", "fill")), 0);
     const nlohmann::json first = Summary();
     EXPECT_EQ(first["mode"], "eatall");
     EXPECT_EQ(first["slimes"].size(), 1u);
@@ -106,7 +107,7 @@ TEST_F(RunnerTest, TheProfileLastsAcrossRunsInTheDataFolder) {
         EXPECT_GE(first["simSeconds"].get<double>(), 180.0);
     }
     Persistent::Reset();
-    ASSERT_EQ(app::RunHeadlessBattle(Options("deathmatch", "refuse", "nofill")), 0);
+    ASSERT_EQ(harness::RunHeadlessBattle(Options("deathmatch", "refuse", "nofill")), 0);
     EXPECT_EQ(Summary()["mode"], "deathmatch");
     const auto starts = Analytics("level_start");
     ASSERT_EQ(starts.size(), 2u);
@@ -139,7 +140,7 @@ TEST_F(RunnerTest, BadOptionsAndDataAreRefusedWithOneLine) {
     }
     struct Case {
         const char* what;
-        std::function<void(app::BattleRunOptions&)> change;
+        std::function<void(harness::BattleRunOptions&)> change;
         const char* says;  // part of the error line
     };
     const Case cases[] = {
@@ -156,7 +157,7 @@ TEST_F(RunnerTest, BadOptionsAndDataAreRefusedWithOneLine) {
         auto o = Options("classic", "refuse", "fill");
         c.change(o);
         testing::internal::CaptureStderr();
-        const int status = app::RunHeadlessBattle(o);
+        const int status = harness::RunHeadlessBattle(o);
         const std::string err = testing::internal::GetCapturedStderr();
         Persistent::Reset();
         EXPECT_EQ(status, 2);
@@ -223,7 +224,7 @@ class RunnerMode : public RunnerTest, public testing::WithParamInterface<ModeRun
 
 TEST_P(RunnerMode, TheSummaryAgreesWithTheModesRules) {
     const ModeRun& c = GetParam();
-    ASSERT_EQ(app::RunHeadlessBattle(Options(c.mode, c.offers, c.ads)), 0);
+    ASSERT_EQ(harness::RunHeadlessBattle(Options(c.mode, c.offers, c.ads)), 0);
     const nlohmann::json s = Summary();
     const std::vector<std::string> keys = {"mode",   "scene",      "seed",   "won",        "reason",      "player",
                                            "slimes", "eatenShare", "frames", "simSeconds", "wallSeconds", "offers"};
@@ -320,7 +321,7 @@ TEST_P(RunnerCity, ARoundInTheCityRunsToItsEnd) {
     const CityRun& c = GetParam();
     auto o = Options(c.mode, c.offers, c.ads);
     o.scene = c.scene;
-    ASSERT_EQ(app::RunHeadlessBattle(o), 0);
+    ASSERT_EQ(harness::RunHeadlessBattle(o), 0);
     const nlohmann::json s = Summary();
     EXPECT_EQ(s["scene"], c.scene);
     ASSERT_EQ(s["slimes"].size(), c.slimes);

@@ -1,4 +1,4 @@
-#include "app/menu/MenuAutopilot.h"
+#include "harness/menu/MenuAutopilot.h"
 
 #include "engine/core/Core.h"
 #include "engine/ui/EventSystem.h"
@@ -14,7 +14,7 @@
 #include "game/menu/avatars/AvatarScreenButtons.h"
 #include "game/menu/avatars/AvatarsScreen.h"
 
-namespace app::menu {
+namespace harness::menu {
 
 namespace {
 // Frames left after a press for the window it answered to start closing.
@@ -87,4 +87,4 @@ void MenuAutopilot::Feed(engine::InputState& state, uint64_t) {
     if (screen && Shown(screen) && screen->playButtons) TryPress(state, screen->playButtons->play, "main", "play");
 }
 
-}  // namespace app::menu
+}  // namespace harness::menu
