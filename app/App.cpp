@@ -29,7 +29,7 @@ int RunHeadlessDemo(SessionOptions options) {
     options.autopilot = true;
     options.quiet = true;  // the game's log would bury the one line of result
     options.scene = Zelvo::MainMenuScene::sceneName;
-    if (options.until.empty()) options.until = "battles:1";
+    if (!options.until) options.until = StopCondition{StopCondition::Kind::Battles, 1, "battles:1"};
     std::optional<engine::TempFolder> scratch;
     if (options.dataDir.empty()) {
         scratch.emplace("gloopolis-demo");
@@ -59,60 +59,41 @@ int RunHeadlessDemo(SessionOptions options) {
 }  // namespace
 
 int Main(int argc, const char* const* argv) {
-    SessionOptions options;
+    AppOptions options;
     if (auto code = ParseOptions(argc, argv, options)) return *code;
+    SessionOptions& session = options.session;
     InstallStopSignals();
     // The system's language (the window adds the platform's preferred locales in front).
-    options.systemLocales = Halvane::Localization::SupportedLangs::EnvironmentLocales();
+    session.systemLocales = Halvane::Localization::SupportedLangs::EnvironmentLocales();
     if (!options.replay.empty()) {
         replay::ReplayOptions r;
+        static_cast<SessionOptions&>(r) = session;
         r.file = options.replay;
         r.summary = options.summary.empty() ? "-" : options.summary;
-        r.dataDir = options.dataDir;
-        r.dataRoot = options.dataRoot;
-        r.quiet = options.quiet;
         return replay::ReplayBattle(r).status;
     }
-    if (auto code = menu::MaybeRunMenuLoop(options)) return *code;
-    if (!options.mode.empty()) {
+    if (!options.mode)
+        if (auto code = menu::MaybeRunMenuLoop(session, options.summary)) return *code;
+    if (options.mode) {
         BattleRunOptions b;
-        b.dataDir = options.dataDir;
-        b.dataRoot = options.dataRoot;
-        b.seed = options.seed;
-        b.seedGiven = options.seedGiven;
-        b.mode = options.mode;
-        if (!options.scene.empty()) b.scene = options.scene;
-        b.autopilot = options.autopilot;
-        b.offers = options.offers;
-        b.ads = options.ads;
+        static_cast<SessionOptions&>(b) = session;
+        if (b.scene.empty()) b.scene = "NewYork";
+        b.mode = *options.mode;
         b.summary = options.summary.empty() ? "-" : options.summary;
-        b.dt = options.dt;
-        b.quiet = options.quiet;
-        b.memoryMb = options.memoryMb;
-        b.offline = options.offline;
-        b.online = options.online;
         b.stopAfterSeconds = options.stopAfter;
         if (!options.record.empty()) return replay::RecordBattle(b, options.record);
         return RunHeadlessBattle(b);
     }
     try {
-        if (!options.headless) {
+        if (!session.headless) {
             std::string why;
             if (WindowAvailable(&why)) {
                 // The window opens in the menu unless a scene is asked for.
-                if (options.scene.empty()) options.scene = Zelvo::MainMenuScene::sceneName;
-                options.systemLocales = WindowLocales();  // the platform's list, then the environment's
-                Session app(options);
+                if (session.scene.empty()) session.scene = Zelvo::MainMenuScene::sceneName;
+                session.systemLocales = WindowLocales();  // the platform's list, then the environment's
+                Session app(session);
                 app.Setup();
-                WindowOptions w;
-                w.gles = options.gles;
-                w.fullscreen = options.fullscreen;
-                w.vsync = !options.noVsync;
-                w.frameCap = options.frameCap;
-                w.screenshot = options.screenshot;
-                w.frames = options.frames;
-                w.width = options.width;
-                w.height = options.height;
+                WindowOptions& w = options.window;
                 w.scene = app.StartScene();
                 WindowResult r = RunWindow(app, w);
                 SaveOnStop();
@@ -129,20 +110,20 @@ int Main(int argc, const char* const* argv) {
                 if (!r.noDisplay) return StopSignalStatus(0);
                 why = r.message;
             }
-            if (!options.screenshot.empty()) {
+            if (!options.window.screenshot.empty()) {
                 std::fprintf(stderr, "gloopolis: %s; no screenshot can be taken\n", why.c_str());
                 return 1;
             }
-            if (options.scene.empty() || options.scene == Zelvo::MainMenuScene::sceneName) {
+            if (session.scene.empty() || session.scene == Zelvo::MainMenuScene::sceneName) {
                 std::printf("gloopolis: %s; playing one headless autopilot battle from the menu instead\n",
                             why.c_str());
                 std::fflush(stdout);
-                return RunHeadlessDemo(options);
+                return RunHeadlessDemo(session);
             }
             std::printf("gloopolis: %s; running headless instead\n", why.c_str());
-            options.headless = true;
+            session.headless = true;
         }
-        Session app(options);
+        Session app(session);
         app.Setup();
         if (options.stats) return stats::RunCityStats(app);
         RunResult r = app.RunHeadless();

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "engine/storage/DataPaths.h"
+#include "harness/battle/BattleRunner.h"
 
 namespace app {
 
@@ -44,29 +45,34 @@ bool ReadNumber(const char* option, const std::string& text, double lo, double h
 
 }  // namespace
 
-std::optional<int> ParseOptions(int argc, const char* const* argv, harness::SessionOptions& o) {
+std::optional<int> ParseOptions(int argc, const char* const* argv, AppOptions& o) {
+    harness::SessionOptions& s = o.session;
+    WindowOptions& w = o.window;
+    // Texts that become enums once the whole line is read (the checks below quote them).
+    std::string until, mode, offers = "refuse", ads = "fill", lang;
+    bool noVsync = false;
     CLI::App cli{"Gloopolis: eat the city, grow, and be the biggest slime in town."};
-    cli.add_flag("--headless", o.headless, "run without a window, sound or real clock (tests, benchmarks, soak runs)");
-    cli.add_option("--data-dir", o.dataDir, "folder for the saved profile (default: $XDG_DATA_HOME/gloopolis)");
-    cli.add_option("--data", o.dataRoot, "folder of the game's data files (default: the installed data)")
+    cli.add_flag("--headless", s.headless, "run without a window, sound or real clock (tests, benchmarks, soak runs)");
+    cli.add_option("--data-dir", s.dataDir, "folder for the saved profile (default: $XDG_DATA_HOME/gloopolis)");
+    cli.add_option("--data", s.dataRoot, "folder of the game's data files (default: the installed data)")
         ->check(CLI::ExistingDirectory);
     std::string seedText, dtText, memoryText, stopText, frameCapText, framesText, widthText, heightText;
     cli.add_option("--seed", seedText, "seed for all game randomness (default: from the clock)")->type_name("N");
-    cli.add_option("--scene", o.scene, "scene to start in: a build-list name or a scene file path");
+    cli.add_option("--scene", s.scene, "scene to start in: a build-list name or a scene file path");
     cli.add_option("--dt", dtText, "headless frame time in seconds, 0.0001 to 1 (default 1/60)")->type_name("SECONDS");
-    cli.add_option("--until", o.until, "when a headless run stops: frames:N, seconds:S, battles:N (the menu loop) or battle-end");
-    cli.add_option("--mode", o.mode, "play one headless battle of this mode: classic, eatall or deathmatch")
+    cli.add_option("--until", until, "when a headless run stops: frames:N, seconds:S, battles:N (the menu loop) or battle-end");
+    cli.add_option("--mode", mode, "play one headless battle of this mode: classic, eatall or deathmatch")
         ->check(CLI::IsMember({"classic", "eatall", "deathmatch"}));
-    cli.add_option("--offers", o.offers, "what a headless battle answers to every offer: accept or refuse")
+    cli.add_option("--offers", offers, "what a headless battle answers to every offer: accept or refuse")
         ->check(CLI::IsMember({"accept", "refuse"}));
     cli.add_option("--summary", o.summary, "write the battle's JSON summary to FILE (- for standard output)");
-    cli.add_flag("--quiet", o.quiet, "print only the result");
+    cli.add_flag("--quiet", s.quiet, "print only the result");
     cli.add_option("--memory-mb", memoryText, "act as if the device had this much memory (MB)")->type_name("MB");
-    auto* offline = cli.add_flag("--offline", o.offline, "act as if there were no internet connection");
-    auto* online = cli.add_flag("--online", o.online, "act as if there were an internet connection");
+    auto* offline = cli.add_flag("--offline", s.offline, "act as if there were no internet connection");
+    auto* online = cli.add_flag("--online", s.online, "act as if there were an internet connection");
     offline->excludes(online);
-    cli.add_flag("--autopilot", o.autopilot, "steer the player's slime automatically (through the joystick path)");
-    cli.add_option("--ads", o.ads, "what the simulated ad network does: fill, nofill, fail or cancel")
+    cli.add_flag("--autopilot", s.autopilot, "steer the player's slime automatically (through the joystick path)");
+    cli.add_option("--ads", ads, "what the simulated ad network does: fill, nofill, fail or cancel")
         ->check(CLI::IsMember({"fill", "nofill", "fail", "cancel"}));
     cli.add_option("--record", o.record, "a headless battle also writes its replay (seed, options, input) to FILE");
     cli.add_option("--replay", o.replay, "play the replay FILE back headless and check its summary")
@@ -74,17 +80,17 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, harness::Sess
     cli.add_option("--stop-after", stopText, "a headless battle stops after this many simulated seconds")->type_name("SECONDS");
     cli.add_flag("--stats", o.stats,
                  "headless: run the battle city's traffic with nothing eating, print food and traffic figures");
-    cli.add_flag("--cheats", o.cheats,
+    cli.add_flag("--cheats", s.cheats,
                  "debug keys: Backspace ends the round, 0/9 clock speed, 3 adds 60 s, P/M feed and starve "
                  "(menu: currency), R rating window");
-    cli.add_option("--lang", o.lang, "language of the texts: en or ru (default: the saved choice, else the system's)")
+    cli.add_option("--lang", lang, "language of the texts: en or ru (default: the saved choice, else the system's)")
         ->check(CLI::IsMember({"en", "ru"}));
     auto* win = cli.add_option_group("window mode");
-    win->add_flag("--gles", o.gles, "use an OpenGL ES 3.0 context");
-    win->add_flag("--fullscreen", o.fullscreen, "start in full screen (F11 toggles)");
-    win->add_flag("--no-vsync", o.noVsync, "do not wait for the display's refresh");
+    win->add_flag("--gles", w.gles, "use an OpenGL ES 3.0 context");
+    win->add_flag("--fullscreen", w.fullscreen, "start in full screen (F11 toggles)");
+    win->add_flag("--no-vsync", noVsync, "do not wait for the display's refresh");
     win->add_option("--frame-cap", frameCapText, "at most this many frames per second (0: no cap)")->type_name("N");
-    win->add_option("--screenshot", o.screenshot, "write a PNG of the last frame to FILE, then exit");
+    win->add_option("--screenshot", w.screenshot, "write a PNG of the last frame to FILE, then exit");
     win->add_option("--frames", framesText, "run this many frames, then exit")->type_name("N");
     win->add_option("--width", widthText, "window width, 64 to 16384")->type_name("W");
     win->add_option("--height", heightText, "window height, 64 to 16384")->type_name("H");
@@ -96,11 +102,12 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, harness::Sess
         std::fprintf(stderr, "gloopolis: %s (see --help)\n", e.what());
         return 2;
     }
-    o.seedGiven = cli.count("--seed") > 0;
+    s.seedGiven = cli.count("--seed") > 0;
+    w.vsync = !noVsync;
     // Texts that name something cannot be empty: an empty folder would mean the default one.
     const std::pair<const char*, const std::string*> texts[] = {
-        {"--data-dir", &o.dataDir}, {"--scene", &o.scene},   {"--until", &o.until},          {"--summary", &o.summary},
-        {"--record", &o.record},    {"--replay", &o.replay}, {"--screenshot", &o.screenshot}};
+        {"--data-dir", &s.dataDir}, {"--scene", &s.scene},   {"--until", &until},             {"--summary", &o.summary},
+        {"--record", &o.record},    {"--replay", &o.replay}, {"--screenshot", &w.screenshot}};
     for (const auto& [name, value] : texts) {
         if (cli.count(name) > 0 && value->empty()) {
             std::fprintf(stderr, "gloopolis: %s needs a value, not an empty text\n", name);
@@ -117,15 +124,15 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, harness::Sess
         std::function<void(double)> set;
     };
     const NumberOption numbers[] = {
-        {"--seed", seedText, 0, 4294967295.0, true, "a whole number", [&](double v) { o.seed = static_cast<uint32_t>(v); }},
-        {"--dt", dtText, 1e-4, 1.0, false, "a number of seconds", [&](double v) { o.dt = v; }},
-        {"--memory-mb", memoryText, 1, 1 << 24, true, "a whole number of MB", [&](double v) { o.memoryMb = static_cast<int>(v); }},
+        {"--seed", seedText, 0, 4294967295.0, true, "a whole number", [&](double v) { s.seed = static_cast<uint32_t>(v); }},
+        {"--dt", dtText, 1e-4, 1.0, false, "a number of seconds", [&](double v) { s.dt = v; }},
+        {"--memory-mb", memoryText, 1, 1 << 24, true, "a whole number of MB", [&](double v) { s.memoryMb = static_cast<int>(v); }},
         {"--stop-after", stopText, 1e-3, 1e6, false, "a number of seconds", [&](double v) { o.stopAfter = v; }},
         {"--frame-cap", frameCapText, 0, 10000, true, "a whole number of frames per second",
-         [&](double v) { o.frameCap = static_cast<int>(v); }},
-        {"--frames", framesText, 1, 1e12, true, "a whole number of frames", [&](double v) { o.frames = static_cast<uint64_t>(v); }},
-        {"--width", widthText, 64, 16384, true, "a whole number of pixels", [&](double v) { o.width = static_cast<int>(v); }},
-        {"--height", heightText, 64, 16384, true, "a whole number of pixels", [&](double v) { o.height = static_cast<int>(v); }},
+         [&](double v) { w.frameCap = static_cast<int>(v); }},
+        {"--frames", framesText, 1, 1e12, true, "a whole number of frames", [&](double v) { w.frames = static_cast<uint64_t>(v); }},
+        {"--width", widthText, 64, 16384, true, "a whole number of pixels", [&](double v) { w.width = static_cast<int>(v); }},
+        {"--height", heightText, 64, 16384, true, "a whole number of pixels", [&](double v) { w.height = static_cast<int>(v); }},
     };
     for (const NumberOption& n : numbers) {
         if (cli.count(n.name) == 0) continue;
@@ -134,40 +141,40 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, harness::Sess
         n.set(v);
     }
     // Data files are opened relative to the data root, so a relative root must not stay relative.
-    if (!o.dataRoot.empty()) {
+    if (!s.dataRoot.empty()) {
         std::error_code ec;
-        const std::filesystem::path root = std::filesystem::absolute(o.dataRoot, ec);
-        if (!ec) o.dataRoot = root.lexically_normal().string();
+        const std::filesystem::path root = std::filesystem::absolute(s.dataRoot, ec);
+        if (!ec) s.dataRoot = root.lexically_normal().string();
     }
-    if (!o.mode.empty() && !o.until.empty() && o.until != "battle-end") {
-        std::fprintf(stderr, "gloopolis: a battle (--mode) runs until battle-end, not '%s'\n", o.until.c_str());
+    if (!mode.empty() && !until.empty() && until != "battle-end") {
+        std::fprintf(stderr, "gloopolis: a battle (--mode) runs until battle-end, not '%s'\n", until.c_str());
         return 2;
     }
-    if (!o.replay.empty() && (!o.mode.empty() || !o.record.empty())) {
+    if (!o.replay.empty() && (!mode.empty() || !o.record.empty())) {
         std::fprintf(stderr, "gloopolis: --replay plays a recorded battle; it takes no --mode or --record\n");
         return 2;
     }
-    if ((!o.record.empty() || o.stopAfter > 0) && o.mode.empty()) {
+    if ((!o.record.empty() || o.stopAfter > 0) && mode.empty()) {
         std::fprintf(stderr, "gloopolis: --record and --stop-after need a battle: give --mode\n");
         return 2;
     }
-    if (o.stats && (!o.mode.empty() || !o.replay.empty())) {
+    if (o.stats && (!mode.empty() || !o.replay.empty())) {
         std::fprintf(stderr, "gloopolis: --stats runs a city's traffic on its own; it takes no --mode or --replay\n");
         return 2;
     }
-    if (o.stats && !o.until.empty() && o.until.rfind("battles:", 0) == 0) {
-        std::fprintf(stderr, "gloopolis: --stats runs until frames:N or seconds:S, not '%s'\n", o.until.c_str());
+    if (o.stats && !until.empty() && until.rfind("battles:", 0) == 0) {
+        std::fprintf(stderr, "gloopolis: --stats runs until frames:N or seconds:S, not '%s'\n", until.c_str());
         return 2;
     }
-    if (o.stats) o.headless = true;
+    if (o.stats) s.headless = true;
     // What the run writes never goes over the profile store's own files.
     const std::pair<const char*, const std::string*> outputs[] = {
-        {"--summary", &o.summary}, {"--record", &o.record}, {"--screenshot", &o.screenshot}};
+        {"--summary", &o.summary}, {"--record", &o.record}, {"--screenshot", &w.screenshot}};
     for (const auto& [name, value] : outputs) {
         if (value->empty() || *value == "-") continue;
         std::filesystem::path dataDir;
         try {
-            dataDir = o.dataDir.empty() ? engine::DefaultDataDir() : std::filesystem::path(o.dataDir);
+            dataDir = s.dataDir.empty() ? engine::DefaultDataDir() : std::filesystem::path(s.dataDir);
         } catch (const std::exception&) {
             break;  // no data folder at all: the set-up reports that
         }
@@ -177,17 +184,27 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, harness::Sess
             return 2;
         }
     }
-    if (o.until == "battle-end" && o.mode.empty()) {
+    if (until == "battle-end" && mode.empty()) {
         std::fprintf(stderr, "gloopolis: --until battle-end needs a battle: give --mode\n");
         return 2;
     }
-    if (!o.until.empty() && o.mode.empty()) {
-        std::string error;
-        if (!harness::StopCondition::Parse(o.until, error)) {
+    std::string error;
+    if (!until.empty() && mode.empty()) {
+        s.until = harness::StopCondition::Parse(until, error);
+        if (!s.until) {
             std::fprintf(stderr, "gloopolis: %s\n", error.c_str());
             return 2;
         }
+    } else if (!until.empty()) {
+        s.until = harness::StopCondition{harness::StopCondition::Kind::BattleEnd, 0, until};
     }
+    // The names the checks above let through.
+    if (!mode.empty()) o.mode = harness::ParseBattleMode(mode, error);
+    s.offers = *harness::ParseOffers(offers, error);
+    s.ads = *engine::ParseAdMode(ads, error);
+    s.lang = lang == "ru"   ? harness::Language::Russian
+             : lang == "en" ? harness::Language::English
+                            : harness::Language::Saved;
     return std::nullopt;
 }
 

@@ -86,11 +86,11 @@ void BM_Battle(benchmark::State& state) {
         o.dataDir = dir.path.string();
         o.seed = 5;
         o.seedGiven = true;
-        o.mode = "classic";
+        o.mode = GameSettings::GameMode::Classic;
         o.scene = city;
         o.autopilot = true;
-        o.offers = "refuse";
-        o.ads = "fill";
+        o.offers = harness::Offers::Refuse;
+        o.ads = harness::AdMode::Fill;
         o.online = true;
         o.quiet = true;
         o.summary = (dir.path / "summary.json").string();

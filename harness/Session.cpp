@@ -49,6 +49,7 @@ std::optional<StopCondition> StopCondition::Parse(const std::string& text, std::
     }
     std::string kind = text.substr(0, colon), number = text.substr(colon + 1);
     StopCondition c;
+    c.text = text;
     if (kind == "frames") {
         c.kind = Kind::Frames;
         long long n = 0;
@@ -83,6 +84,15 @@ std::optional<StopCondition> StopCondition::Parse(const std::string& text, std::
     return c;
 }
 
+
+const char* OffersName(Offers offers) { return offers == Offers::Accept ? "accept" : "refuse"; }
+
+std::optional<Offers> ParseOffers(const std::string& text, std::string& error) {
+    if (text == "accept") return Offers::Accept;
+    if (text == "refuse") return Offers::Refuse;
+    error = "--offers takes accept or refuse, not '" + text + "'";
+    return std::nullopt;
+}
 
 namespace {
 const char* kDefaultScene = "Demo";
@@ -143,10 +153,7 @@ void Session::Setup() {
     engine::Prefs::SetStore(engine::OpenSqliteStore(engine::PrefsFile(dataDir)));
     Zelvo::Metrics::SetDataFolder(dataDir);
 
-    std::string adError;
-    auto adMode = engine::ParseAdMode(options.ads, adError);
-    if (!adMode) throw std::invalid_argument(adError);
-    engine::Ads::SetSdk(std::make_shared<engine::SimulatedAdNetwork>(*adMode));
+    engine::Ads::SetSdk(std::make_shared<engine::SimulatedAdNetwork>(options.ads));
 
     if (options.memoryMb > 0) engine::SystemInfo::SetSystemMemorySizeOverride(options.memoryMb);
     if (options.offline) engine::Application::SetInternetReachabilityOverride(engine::NetworkReachability::NotReachable);
@@ -161,9 +168,9 @@ void Session::Setup() {
     // The texts' language, chosen when a scene entry loads them: --lang, else the player's saved
     // choice, else the system's.
     Loc::Unload();
-    Loc::SetLanguageSources(options.lang == "ru"   ? "Russian"
-                            : options.lang == "en" ? "English"
-                                                   : "",
+    Loc::SetLanguageSources(options.lang == Language::Russian   ? "Russian"
+                            : options.lang == Language::English ? "English"
+                                                                : "",
                             [] { return Persistent::PlayerData().language; }, options.systemLocales);
 
     engineInstance = std::make_unique<engine::Engine>();
@@ -179,7 +186,7 @@ std::string Session::StartScene() const { return options.scene.empty() ? kDefaul
 
 void Session::PrepareStartScene(const std::string& scene) {
     if (IsNamedCity(scene)) PrepareProfileForCity(scene);
-    if (options.autopilot) menu::DemoPilot::Install(*engineInstance, options.seed, options.offers == "accept");
+    if (options.autopilot) menu::DemoPilot::Install(*engineInstance, options.seed, options.offers);
 }
 
 RunResult Session::RunHeadless() {
@@ -188,9 +195,8 @@ RunResult Session::RunHeadless() {
     PrepareStartScene(sceneName);
     e.LoadSceneNow(sceneName);
 
-    std::string error;
-    std::optional<StopCondition> until =
-        options.until.empty() ? StopCondition{StopCondition::Kind::Seconds, 10.0} : StopCondition::Parse(options.until, error);
+    const std::optional<StopCondition> until =
+        options.until ? options.until : StopCondition{StopCondition::Kind::Seconds, 10.0, "seconds:10"};
     auto start = std::chrono::steady_clock::now();
     RunResult r;
     while (StopSignal() == 0) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ads/SimulatedAdNetwork.h"
 #include "engine/core/Engine.h"
 #include "engine/storage/DataPaths.h"
 
@@ -16,14 +17,31 @@ namespace harness {
 
 // When a headless run stops.
 struct StopCondition {
-    enum class Kind { Frames, Seconds, Battles };
+    enum class Kind { Frames, Seconds, Battles, BattleEnd };
     Kind kind = Kind::Seconds;
     double value = 0;
+    std::string text;  // as the command line gave it (messages quote it)
 
     // "frames:N", "seconds:S" or "battles:N" (the menu loop: quit in the menu after the N-th
-    // battle); nullopt with `error` set when the text is not one of those.
+    // battle); nullopt with `error` set when the text is not one of those. ("battle-end", a
+    // battle's only stop, is the command line's to accept.)
     static std::optional<StopCondition> Parse(const std::string& text, std::string& error);
 };
+
+// The button a headless run presses on every offer window.
+enum class Offers { Refuse, Accept };
+const char* OffersName(Offers offers);  // "refuse", "accept"
+// "accept" or "refuse"; nullopt with `error` set otherwise.
+std::optional<Offers> ParseOffers(const std::string& text, std::string& error);
+
+// The texts' language for a run.
+enum class Language {
+    Saved,  // the player's saved choice, else the system's
+    English,
+    Russian,
+};
+
+using AdMode = engine::SimulatedAdNetwork::Mode;
 
 // What sets up the game process and its first run (the command line fills it).
 struct SessionOptions {
@@ -34,37 +52,19 @@ struct SessionOptions {
     bool seedGiven = false;
     std::string scene;          // a build-list scene name or a scene file path
     double dt = 1.0 / 60.0;     // headless frame time
-    std::string until;          // stop condition text
+    std::optional<StopCondition> until;  // none: the run's own default
     bool quiet = false;
     int memoryMb = 0;           // 0: ask the system
     bool offline = false;       // pretend there is no internet connection
     bool online = false;        // pretend there is one
-    std::string mode;           // a battle mode: runs one headless battle (classic|eatall|deathmatch)
-    std::string offers = "refuse";  // the button a headless battle presses on every offer
-    std::string summary;        // where a headless battle writes its JSON summary ("-": stdout)
     bool autopilot = false;     // steer the player's slime through the joystick path by a simple policy
-    std::string ads = "fill";   // what the simulated ad network answers: fill|nofill|fail|cancel
-    std::string record;         // a headless battle also writes its replay here
-    std::string replay;         // plays this replay back headless instead of a battle of its own
-    double stopAfter = 0;       // > 0: a headless battle stops after this many simulated seconds
-    bool stats = false;         // headless: the scene's city traffic, nothing eating; prints its figures
+    Offers offers = Offers::Refuse;  // what the autopilot's runs answer to every offer
+    AdMode ads = AdMode::Fill;  // what the simulated ad network answers
     bool cheats = false;        // debug keys and cheats on (off for players)
-    std::string lang;           // "en" or "ru": the texts' language for this run; empty: the saved
-                                // choice, else the system's
+    Language lang = Language::Saved;
     std::vector<std::string> systemLocales;  // the system's preferred locales, most preferred first
                                              // (not an option: the program fills it from the system)
-
-    // window mode
-    bool gles = false;
-    bool fullscreen = false;
-    bool noVsync = false;
-    int frameCap = 0;
-    std::string screenshot;
-    uint64_t frames = 0;
-    int width = 0;
-    int height = 0;
 };
-
 
 struct RunResult {
     uint64_t frames = 0;

@@ -44,15 +44,6 @@ constexpr double kSdkSettleSeconds = 2.0;
 // How long the start-up waits for the ad SDK before giving up on it.
 constexpr double kSdkInitLimitSeconds = 30.0;
 
-const char* ModeName(GameMode mode) {
-    switch (mode) {
-        case GameMode::Classic: return "classic";
-        case GameMode::EatAll: return "eatall";
-        case GameMode::Deathmatch: return "deathmatch";
-        default: return "?";
-    }
-}
-
 // Answers the offer windows through the pointer: when a choice window is open and its button
 // takes presses, the pointer goes down on the button in one frame and up in the next (a click).
 // "accept" presses the confirm button when it is enabled and the refuse button otherwise (no
@@ -68,8 +59,8 @@ public:
 
     using Source = std::function<void(engine::InputState&, uint64_t)>;
 
-    OfferDriver(engine::Engine& e, bool accept, std::shared_ptr<harness::Autopilot> pilot, Source source = {})
-        : engine(e), accept(accept), pilot(std::move(pilot)), source(std::move(source)) {}
+    OfferDriver(engine::Engine& e, Offers offers, std::shared_ptr<harness::Autopilot> pilot, Source source = {})
+        : engine(e), accept(offers == Offers::Accept), pilot(std::move(pilot)), source(std::move(source)) {}
 
     void Feed(engine::InputState& state, uint64_t frame) {
         if (source) {
@@ -232,6 +223,15 @@ void WriteSummaryText(const std::string& where, const std::string& text) {
                                  (error ? std::strerror(error) : std::strerror(errno)));
 }
 
+const char* BattleModeName(GameMode mode) {
+    switch (mode) {
+        case GameMode::Classic: return "classic";
+        case GameMode::EatAll: return "eatall";
+        case GameMode::Deathmatch: return "deathmatch";
+        default: return "?";
+    }
+}
+
 bool IsNamedCity(const std::string& scene) { return SceneBuildIndex(scene) != 0; }
 
 void PrepareProfileForCity(const std::string& scene) {
@@ -257,7 +257,7 @@ nlohmann::ordered_json BattleSummary(GameMode mode, const EntryPointGame& entry,
     if (!round || !entry.slimeKeeper || !entry.slimeKeeper->Player())
         throw std::runtime_error("the battle in '" + scene + "' has no round or no player to sum up");
     nlohmann::ordered_json summary;
-    summary["mode"] = ModeName(mode);
+    summary["mode"] = BattleModeName(mode);
     summary["scene"] = scene;
     summary["seed"] = seed;
     summary["won"] = round->Won();
@@ -279,8 +279,8 @@ nlohmann::ordered_json BattleSummary(GameMode mode, const EntryPointGame& entry,
 namespace {
 class OfferAnswers final : public BattleOffers {
 public:
-    OfferAnswers(engine::Engine& e, bool accept, std::shared_ptr<harness::Autopilot> pilot)
-        : driver(e, accept, std::move(pilot)) {}
+    OfferAnswers(engine::Engine& e, Offers offers, std::shared_ptr<harness::Autopilot> pilot)
+        : driver(e, offers, std::move(pilot)) {}
     void Feed(engine::InputState& state, uint64_t frame) override { driver.Feed(state, frame); }
     nlohmann::ordered_json Answers(double sinceSeconds) const override {
         nlohmann::ordered_json answers = nlohmann::ordered_json::array();
@@ -295,9 +295,9 @@ private:
 };
 }  // namespace
 
-std::shared_ptr<BattleOffers> MakeBattleOffers(engine::Engine& e, bool accept,
+std::shared_ptr<BattleOffers> MakeBattleOffers(engine::Engine& e, Offers offers,
                                                std::shared_ptr<harness::Autopilot> pilot) {
-    return std::make_shared<OfferAnswers>(e, accept, std::move(pilot));
+    return std::make_shared<OfferAnswers>(e, offers, std::move(pilot));
 }
 
 std::optional<GameMode> ParseBattleMode(const std::string& text, std::string& error) {
@@ -309,11 +309,6 @@ std::optional<GameMode> ParseBattleMode(const std::string& text, std::string& er
 }
 
 std::string ValidateBattleRunOptions(const BattleRunOptions& o) {
-    std::string error;
-    if (!ParseBattleMode(o.mode, error)) return error;
-    if (o.offers != "accept" && o.offers != "refuse") return "--offers takes accept or refuse, not '" + o.offers + "'";
-    if (!engine::ParseAdMode(o.ads, error)) return error;
-    if (o.until != "battle-end") return "a battle runs --until battle-end, not '" + o.until + "'";
     if (!SceneBuildIndex(o.scene) && !IsSceneFile(o.scene))
         return "--scene takes NewYork, Village or a battle scene file (.json), not '" + o.scene + "'";
     if (IsSceneFile(o.scene) && !std::filesystem::is_regular_file(o.scene))
@@ -334,27 +329,21 @@ int RunHeadlessBattle(const BattleRunOptions& o) {
         std::fprintf(stderr, "gloopolis: %s\n", error.c_str());
         return 2;
     }
-    std::string error;
-    const GameMode mode = *ParseBattleMode(o.mode, error);
+    const GameMode mode = o.mode;
     try {
-        SessionOptions a;
+        SessionOptions a = o;
         a.headless = true;
-        a.dataDir = o.dataDir;
-        a.dataRoot = o.dataRoot;
-        a.seed = o.seed;
-        a.seedGiven = o.seedGiven;
-        a.scene = o.scene;
-        a.dt = o.dt;
-        a.quiet = o.quiet;
-        a.memoryMb = o.memoryMb;
-        a.offline = o.offline;
         // The ad network is simulated on this machine, so a run does not hang on the real
         // connection: online unless told otherwise (the same seed gives the same battle anywhere).
         a.online = !o.offline;
-        a.ads = o.ads;
         // Summaries and replays read the same on every machine: the texts (the end reason) in
         // English, whatever the system's or the profile's language.
-        a.lang = "en";
+        a.lang = Language::English;
+        // The battle's own input drives it (no demo pilot, no debug keys).
+        a.autopilot = false;
+        a.cheats = false;
+        a.until.reset();
+        a.systemLocales.clear();
         Session application(a);
         application.Setup();
         engine::Engine& e = application.Engine();
@@ -376,7 +365,7 @@ int RunHeadlessBattle(const BattleRunOptions& o) {
             settings.seed = seed ? seed : 1;
             pilot = std::make_shared<harness::Autopilot>(e, settings);
         }
-        auto driver = std::make_shared<OfferDriver>(e, o.offers == "accept", pilot, o.inputSource);
+        auto driver = std::make_shared<OfferDriver>(e, o.offers, pilot, o.inputSource);
         e.Own(driver);
         OfferDriver* raw = driver.get();
         e.inputFeeder = [raw, tap = o.inputTap](engine::InputState& state, uint64_t frame) {

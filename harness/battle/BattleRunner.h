@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/GameSettings.h"
+#include "harness/Session.h"
 
 class EntryPointGame;
 namespace engine {
@@ -28,30 +29,21 @@ namespace harness {
 
 class Autopilot;
 
-struct BattleRunOptions {
-    std::string dataDir;             // profile store and analytics; empty: the user's data folder
-    std::string dataRoot;            // the game's data files; empty: the built-in default
-    uint32_t seed = 0;
-    bool seedGiven = false;          // otherwise the clock seeds the run
-    std::string mode = "classic";    // classic | eatall | deathmatch
-    std::string scene = "NewYork";   // NewYork | Village, or the path of a battle scene file
-    bool autopilot = false;          // the player's slime is steered by the autopilot
-    std::string offers = "refuse";   // accept | refuse: the button pressed on every offer
-    std::string ads = "fill";        // what the simulated ad network answers
-    std::string until = "battle-end";
+// A battle's options: the game process's (data folders, seed, frame time, the autopilot, the
+// offers' answer, the ad network...; a battle always runs headless, online unless offline, in
+// English and without cheats) and the battle's own.
+struct BattleRunOptions : SessionOptions {
+    BattleRunOptions() { scene = "NewYork"; }  // NewYork | Village, or the path of a battle scene file
+
+    GameSettings::GameMode mode = GameSettings::GameMode::Classic;
     std::string summary = "-";       // a file, or "-" for standard output
-    double dt = 1.0 / 60.0;          // frame time
-    bool quiet = false;
-    int memoryMb = 0;
-    bool offline = false;  // act as if there were no connection (the offers' ads are then off)
-    bool online = false;   // the default of a battle run anyway: the ad network is simulated
     // A round that has not ended after this many simulated seconds is a failure.
     double maxSeconds = 1800;
     // > 0: the run (not the round) stops after this many simulated seconds of the battle scene
     // and writes its summary then, with "stopped": true (short soak and replay runs).
     double stopAfterSeconds = 0;
 
-    // Replays and soak runs (app/replay, tools/soak). `inputTap` sees every frame's input right
+    // Replays and soak runs (harness/replay, tools/soak). `inputTap` sees every frame's input right
     // after the run wrote it (a recorder). `inputSource`, when set, is the run's only input: no
     // autopilot, and the offers are not pressed by the run but noted when the source presses
     // their buttons (a playback). `onFrame` runs after every frame, the round once it exists
@@ -62,9 +54,15 @@ struct BattleRunOptions {
     std::function<void(const std::string&)> onSummary;
 };
 
+// The modes a battle can be played in.
+inline constexpr GameSettings::GameMode kBattleModes[] = {GameSettings::GameMode::Classic, GameSettings::GameMode::EatAll,
+                                                          GameSettings::GameMode::Deathmatch};
+
 // "classic", "eatall" or "deathmatch"; nullopt with `error` set otherwise.
 std::optional<GameSettings::GameMode> ParseBattleMode(const std::string& text, std::string& error);
-// Checks the options that the command line cannot (mode, offers, until, scene); empty when fine.
+// "classic", "eatall" or "deathmatch".
+const char* BattleModeName(GameSettings::GameMode mode);
+// Checks the options that the command line cannot (scene, ranges); empty when fine.
 std::string ValidateBattleRunOptions(const BattleRunOptions& options);
 
 // Whether `scene` names one of the battle cities (NewYork, Village).
@@ -88,7 +86,7 @@ public:
     // The answers so far: window, button and the time since `sinceSeconds` (unscaled).
     virtual nlohmann::ordered_json Answers(double sinceSeconds) const = 0;
 };
-std::shared_ptr<BattleOffers> MakeBattleOffers(engine::Engine& e, bool accept,
+std::shared_ptr<BattleOffers> MakeBattleOffers(engine::Engine& e, Offers offers,
                                                std::shared_ptr<harness::Autopilot> pilot);
 
 // Writes a summary's text to a file or, for "-", to standard output; throws std::runtime_error

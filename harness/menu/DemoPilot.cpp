@@ -56,16 +56,16 @@ namespace {
 constexpr uint64_t kRoundLookupEvery = 10;
 }  // namespace
 
-DemoPilot::DemoPilot(engine::Engine& e, uint32_t s, bool acceptOffers)
-    : engine(e), seed(s ? s : 1), accept(acceptOffers), menuPilot(std::make_unique<MenuAutopilot>(e)) {
+DemoPilot::DemoPilot(engine::Engine& e, uint32_t s, Offers answer)
+    : engine(e), seed(s ? s : 1), offers(answer), menuPilot(std::make_unique<MenuAutopilot>(e)) {
     loadToken = engine.sceneLoaded.Add([this](const engine::Scene& scene) { OnSceneLoaded(scene); });
     if (!engine.ActiveScene().name.empty()) OnSceneLoaded(engine.ActiveScene());
 }
 
 DemoPilot::~DemoPilot() { engine.sceneLoaded.Remove(loadToken); }
 
-std::shared_ptr<DemoPilot> DemoPilot::Install(engine::Engine& e, uint32_t seed, bool acceptOffers) {
-    auto pilot = std::make_shared<DemoPilot>(e, seed, acceptOffers);
+std::shared_ptr<DemoPilot> DemoPilot::Install(engine::Engine& e, uint32_t seed, Offers offers) {
+    auto pilot = std::make_shared<DemoPilot>(e, seed, offers);
     DemoPilot* raw = pilot.get();
     e.inputFeeder = [raw](engine::InputState& state, uint64_t frame) { raw->Feed(state, frame); };
     e.Own(pilot);
@@ -81,7 +81,7 @@ void DemoPilot::OnSceneLoaded(const engine::Scene& scene) {
     if (inBattle) {
         harness::Autopilot::Settings settings;
         settings.seed = seed + static_cast<uint32_t>(ended);
-        battle = MakeBattleOffers(engine, accept, std::make_shared<harness::Autopilot>(engine, settings));
+        battle = MakeBattleOffers(engine, offers, std::make_shared<harness::Autopilot>(engine, settings));
     } else {
         battle.reset();
         menuPilot->Reset();

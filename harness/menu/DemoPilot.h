@@ -20,6 +20,7 @@ struct Scene;
 
 namespace harness {
 class BattleOffers;
+enum class Offers;
 }
 
 namespace harness::menu {
@@ -30,14 +31,14 @@ class GameOverPresser;
 class DemoPilot {
 public:
     // `seed` 0 counts as 1. Starts in whatever scene is loaded now.
-    DemoPilot(engine::Engine& engine, uint32_t seed, bool acceptOffers);
+    DemoPilot(engine::Engine& engine, uint32_t seed, Offers offers);
     ~DemoPilot();
     DemoPilot(const DemoPilot&) = delete;
     DemoPilot& operator=(const DemoPilot&) = delete;
 
     // Makes a pilot that feeds `engine`'s input every frame from now on (it replaces any previous
     // feeder) and lives as long as the engine.
-    static std::shared_ptr<DemoPilot> Install(engine::Engine& engine, uint32_t seed, bool acceptOffers);
+    static std::shared_ptr<DemoPilot> Install(engine::Engine& engine, uint32_t seed, Offers offers);
 
     // This frame's input (the engine's input feeder).
     void Feed(engine::InputState& state, uint64_t frame);
@@ -56,7 +57,7 @@ private:
 
     engine::Engine& engine;
     uint32_t seed;
-    bool accept;
+    Offers offers;
     engine::EventToken loadToken{};
     std::unique_ptr<MenuAutopilot> menuPilot;
     std::shared_ptr<BattleOffers> battle;

@@ -55,18 +55,18 @@ GameSettings::GameMode PlayedMode() { return Persistent::PlayerData().GetPlayMod
 }  // namespace
 
 bool WantsMenuLoop(const SessionOptions& o) {
-    if (!o.headless || !o.mode.empty()) return false;
-    if (o.until.rfind("battles:", 0) == 0) return true;
+    if (!o.headless) return false;
+    if (o.until && o.until->kind == StopCondition::Kind::Battles) return true;
     return o.autopilot && o.scene == Zelvo::MainMenuScene::sceneName;
 }
 
 MenuLoopResult RunMenuLoop(const SessionOptions& options) {
     MenuLoopResult result;
-    std::string error;
-    auto until = StopCondition::Parse(options.until, error);
+    const std::optional<StopCondition>& until = options.until;
     if (!until || until->kind != StopCondition::Kind::Battles) {
         result.status = 2;
-        result.message = until ? "the menu loop runs --until battles:N, not '" + options.until + "'" : error;
+        result.message = until ? "the menu loop runs --until battles:N, not '" + until->text + "'"
+                               : "--until takes frames:N, seconds:S or battles:N, not ''";
         return result;
     }
     if (!options.autopilot) {
@@ -89,7 +89,7 @@ MenuLoopResult RunMenuLoop(const SessionOptions& options) {
         const double dt = options.dt;
 
         // The same input as the window's demo mode.
-        auto pilot = DemoPilot::Install(e, seed, options.offers == "accept");
+        auto pilot = DemoPilot::Install(e, seed, options.offers);
 
         bool inBattle = false, loaded = false;
         e.sceneLoaded.Add([&](const engine::Scene& scene) {
@@ -182,17 +182,17 @@ MenuLoopResult RunMenuLoop(const SessionOptions& options) {
     return result;
 }
 
-std::optional<int> MaybeRunMenuLoop(const SessionOptions& options) {
+std::optional<int> MaybeRunMenuLoop(const SessionOptions& options, const std::string& summary) {
     if (!WantsMenuLoop(options)) return std::nullopt;
     SessionOptions o = options;
-    if (o.until.empty()) o.until = "battles:1";
+    if (!o.until) o.until = StopCondition{StopCondition::Kind::Battles, 1, "battles:1"};
     MenuLoopResult r = RunMenuLoop(o);
     if (r.status != 0) {
         std::fprintf(stderr, "%s\n", r.message.c_str());
         return r.status;
     }
     try {
-        const std::string where = o.summary.empty() ? "-" : o.summary;
+        const std::string where = summary.empty() ? "-" : summary;
         WriteText(where, r.battles.dump(2) + "\n");
         if (where != "-" && !o.quiet)
             std::printf("gloopolis: %zu battle(s) from the menu, summaries in %s\n", r.battles.size(), where.c_str());

@@ -36,14 +36,15 @@ struct MenuLoopResult {
 };
 
 // Whether these options ask for the menu loop (headless, and --until battles:N or the menu scene
-// with --autopilot).
+// with --autopilot; the command line asks only when no --mode is given).
 bool WantsMenuLoop(const SessionOptions& options);
 
 // Plays the loop in this process. `options.until` must be battles:N.
 MenuLoopResult RunMenuLoop(const SessionOptions& options);
 
 // The command line's entry: nullopt when the options do not ask for the loop; otherwise runs it,
-// writes the summary and returns the exit status.
-std::optional<int> MaybeRunMenuLoop(const SessionOptions& options);
+// writes the summaries to `summary` (a file; empty or "-": standard output) and returns the
+// exit status.
+std::optional<int> MaybeRunMenuLoop(const SessionOptions& options, const std::string& summary);
 
 }  // namespace harness::menu

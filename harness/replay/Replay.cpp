@@ -95,11 +95,11 @@ std::string Recording::ToJson() const {
     j["gloopolisReplay"] = kVersion;
     const BattleRunOptions& o = options;
     j["options"] = {{"seed", o.seed},
-                    {"mode", o.mode},
+                    {"mode", BattleModeName(o.mode)},
                     {"scene", o.scene},
                     {"autopilot", o.autopilot},
-                    {"offers", o.offers},
-                    {"ads", o.ads},
+                    {"offers", OffersName(o.offers)},
+                    {"ads", engine::AdModeName(o.ads)},
                     {"dt", o.dt},
                     {"memoryMb", o.memoryMb},
                     {"offline", o.offline},
@@ -137,16 +137,17 @@ Recording Recording::Parse(const std::string& text, const std::string& file) {
     if (!j.contains("gloopolisReplay") || j["gloopolisReplay"] != kVersion)
         fail("/gloopolisReplay", "not a replay of version " + std::to_string(kVersion));
     Recording r;
+    std::string mode, offers, ads;
     try {
         const Json& o = j.at("options");
         BattleRunOptions& b = r.options;
         b.seed = o.at("seed").get<uint32_t>();
         b.seedGiven = true;
-        b.mode = o.at("mode").get<std::string>();
+        mode = o.at("mode").get<std::string>();
         b.scene = o.at("scene").get<std::string>();
         b.autopilot = o.at("autopilot").get<bool>();
-        b.offers = o.at("offers").get<std::string>();
-        b.ads = o.at("ads").get<std::string>();
+        offers = o.at("offers").get<std::string>();
+        ads = o.at("ads").get<std::string>();
         b.dt = o.at("dt").get<double>();
         b.memoryMb = o.at("memoryMb").get<int>();
         b.offline = o.at("offline").get<bool>();
@@ -155,7 +156,14 @@ Recording Recording::Parse(const std::string& text, const std::string& file) {
     } catch (const Json::exception& e) {
         fail("/options", std::string("bad options: ") + e.what());
     }
-    if (std::string error = ValidateBattleRunOptions(r.options); !error.empty()) fail("/options", error);
+    std::string error;
+    if (auto m = ParseBattleMode(mode, error)) r.options.mode = *m;
+    else fail("/options", error);
+    if (auto answer = ParseOffers(offers, error)) r.options.offers = *answer;
+    else fail("/options", error);
+    if (auto a = engine::ParseAdMode(ads, error)) r.options.ads = *a;
+    else fail("/options", error);
+    if (error = ValidateBattleRunOptions(r.options); !error.empty()) fail("/options", error);
     const Json& profile = j.value("profile", Json(nullptr));
     if (profile.is_string()) {
         r.hasProfile = true;

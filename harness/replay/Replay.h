@@ -43,12 +43,11 @@ struct Recording {
 // Returns the battle's exit status (1 also when the recording cannot be written).
 int RecordBattle(const BattleRunOptions& options, const std::string& file);
 
-struct ReplayOptions {
+// Of the game process's options only these count: dataDir (empty here: a fresh temporary
+// folder, removed afterwards), dataRoot and quiet; the rest comes from the recording.
+struct ReplayOptions : SessionOptions {
     std::string file;
     std::string summary = "-";  // where the replay writes its own summary
-    std::string dataDir;        // empty: a fresh temporary folder, removed afterwards
-    std::string dataRoot;       // the game's data files (empty: the default)
-    bool quiet = false;
 };
 
 struct ReplayResult {

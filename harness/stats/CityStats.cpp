@@ -302,18 +302,9 @@ std::string FormatCityFigures(const CityFigures& f) {
 
 int RunCityStats(Session& app) {
     const SessionOptions& o = app.Options();
-    StopCondition until{StopCondition::Kind::Seconds, 90.0};
-    if (!o.until.empty()) {
-        std::string error;
-        auto parsed = StopCondition::Parse(o.until, error);
-        if (!parsed) {
-            std::fprintf(stderr, "gloopolis: %s\n", error.c_str());
-            return 2;
-        }
-        until = *parsed;
-    }
+    const StopCondition until = o.until.value_or(StopCondition{StopCondition::Kind::Seconds, 90.0, "seconds:90"});
     if (until.kind != StopCondition::Kind::Frames && until.kind != StopCondition::Kind::Seconds) {
-        std::fprintf(stderr, "gloopolis: --stats runs until frames:N or seconds:S, not '%s'\n", o.until.c_str());
+        std::fprintf(stderr, "gloopolis: --stats runs until frames:N or seconds:S, not '%s'\n", until.text.c_str());
         return 2;
     }
     try {

@@ -68,7 +68,7 @@ TEST_F(CommandLineTest, ACityStartedDirectlyOnAFreshFolderPlays) {
         harness::SessionOptions o = Options(city);
         o.dataDir = data;
         o.autopilot = true;
-        o.until = "seconds:16";
+        o.until = harness::StopCondition{harness::StopCondition::Kind::Seconds, 16, "seconds:16"};
         harness::Session application(o);
         application.Setup();
         application.RunHeadless();
@@ -86,11 +86,13 @@ TEST_F(CommandLineTest, ACityStartedDirectlyOnAFreshFolderPlays) {
 }
 
 TEST_F(CommandLineTest, LanguageAndCheatsHoldForTheRunOnly) {
-    for (const auto& [lang, expected] : {std::pair{"ru", "Russian"}, std::pair{"en", "English"}, std::pair{"", "English"}}) {
-        SCOPED_TRACE(lang);
+    using harness::Language;
+    for (const auto& [lang, expected] : {std::pair{Language::Russian, "Russian"}, std::pair{Language::English, "English"},
+                                         std::pair{Language::Saved, "English"}}) {
+        SCOPED_TRACE(expected);
         harness::SessionOptions o = Options("Demo");
         o.lang = lang;
-        o.cheats = std::string(lang) == "ru";
+        o.cheats = lang == Language::Russian;
         {
             harness::Session application(o);
             application.Setup();

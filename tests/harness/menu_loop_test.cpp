@@ -19,7 +19,7 @@ TEST(MenuLoop, TenBattlesFromTheMenuAddUpAndLeakNothing) {
     o.seed = 11;
     o.seedGiven = true;
     o.autopilot = true;
-    o.until = "battles:10";
+    o.until = harness::StopCondition{harness::StopCondition::Kind::Battles, 10, "battles:10"};
     o.scene = "MainMenu";
     const harness::menu::MenuLoopResult r = harness::menu::RunMenuLoop(o);
     ASSERT_EQ(r.status, 0) << r.message;

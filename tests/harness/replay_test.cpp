@@ -81,16 +81,16 @@ protected:
     }
 
     harness::BattleRunOptions Battle(int i, const std::string& scene, double stopAfter) const {
-        static const char* modes[] = {"classic", "eatall", "deathmatch"};
-        static const char* ads[] = {"fill", "nofill", "fail", "cancel"};
+        using harness::AdMode;
+        static const AdMode ads[] = {AdMode::Fill, AdMode::NoFill, AdMode::Fail, AdMode::Cancel};
         harness::BattleRunOptions o;
         o.dataDir = (dir.path() / ("data" + std::to_string(i))).string();
         o.seed = 100 + static_cast<uint32_t>(i) * 7;
         o.seedGiven = true;
-        o.mode = modes[i % 3];
+        o.mode = harness::kBattleModes[i % 3];
         o.scene = scene;
         o.autopilot = true;
-        o.offers = i % 2 ? "accept" : "refuse";
+        o.offers = i % 2 ? harness::Offers::Accept : harness::Offers::Refuse;
         o.ads = ads[(i / 2) % 4];
         o.online = true;
         o.quiet = true;
@@ -184,7 +184,17 @@ TEST_F(ReplayTest, BadFilesAndOccupiedDataFoldersAreRefused) {
              auto j = nlohmann::json::parse(text);
              j["options"]["mode"] = "chess";
              return j.dump();
-         }(), "/options"},
+         }(), "/options: --mode takes classic, eatall or deathmatch, not 'chess'"},
+        {"bad answer", [&] {
+             auto j = nlohmann::json::parse(text);
+             j["options"]["offers"] = "maybe";
+             return j.dump();
+         }(), "/options: --offers takes accept or refuse, not 'maybe'"},
+        {"bad ad mode", [&] {
+             auto j = nlohmann::json::parse(text);
+             j["options"]["ads"] = "sometimes";
+             return j.dump();
+         }(), "/options: unknown ad mode \"sometimes\""},
         {"events out of order", [&] {
              auto j = nlohmann::json::parse(text);
              j["input"] = nlohmann::json::parse(R"([[10, "down", 1, 2], [9, "up", 1, 2]])");

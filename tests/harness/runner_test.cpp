@@ -41,11 +41,12 @@ protected:
         o.dataDir = dir.path().string();
         o.seed = 17;
         o.seedGiven = true;
-        o.mode = mode;
+        std::string error;
+        o.mode = *harness::ParseBattleMode(mode, error);
         o.scene = kFixture;
         o.autopilot = true;
-        o.offers = offers;
-        o.ads = ads;
+        o.offers = *harness::ParseOffers(offers, error);
+        o.ads = *engine::ParseAdMode(ads, error);
         o.summary = (dir.path() / "summary.json").string();
         o.dt = 1.0 / 30.0;
         o.quiet = true;
@@ -144,9 +145,6 @@ TEST_F(RunnerTest, BadOptionsAndDataAreRefusedWithOneLine) {
         const char* says;  // part of the error line
     };
     const Case cases[] = {
-        {"unknown mode", [](auto& o) { o.mode = "arena"; }, "arena"},
-        {"unknown answer", [](auto& o) { o.offers = "maybe"; }, "maybe"},
-        {"unknown ad mode", [](auto& o) { o.ads = "sometimes"; }, "sometimes"},
         {"unknown city", [](auto& o) { o.scene = "Atlantis"; }, "Atlantis"},
         {"missing scene file", [&](auto& o) { o.scene = (dir.path() / "Nowhere.json").string(); }, "Nowhere.json"},
         {"broken scene file", [&](auto& o) { o.scene = broken.string(); }, "Broken.json"},

@@ -41,7 +41,7 @@ TEST_F(SoakChecksTest, FaultsInjectedIntoABattleAreReported) {
     o.dataDir = dir.path().string();
     o.seed = 3;
     o.seedGiven = true;
-    o.mode = "classic";
+    o.mode = GameSettings::GameMode::Classic;
     o.scene = kSmallCity;
     o.autopilot = true;
     o.online = true;

@@ -235,7 +235,7 @@ protected:
     }
 
     testsupport::TempDir dir;
-    std::string lang;  // --lang of the app ("" : the default)
+    harness::Language lang = harness::Language::Saved;  // --lang of the app
     std::unique_ptr<harness::Session> application;
     EntryPointGame* entry = nullptr;
     engine::backend::SdlInput sdl;

@@ -85,7 +85,7 @@ protected:
         if (IsSkipped() || HasFatalFailure()) return;
         std::string fontError;
         ASSERT_TRUE(fonts.Open(fontError)) << fontError;
-        lang = "ru";
+        lang = harness::Language::Russian;
     }
     // Draws the screen, checks that something is drawn, and that every text fits.
     void Check(const std::string& name) {

@@ -53,17 +53,23 @@ PlayerData StoredProfile(const std::filesystem::path& dir, soak::Violations& v, 
 }
 
 // One row of the balance report: how the battles of a mode are played.
+using GameMode = GameSettings::GameMode;
+using harness::Offers;
+
 struct ReportRow {
     const char* name;
-    const char* mode;
-    const char* offers;
+    GameMode mode;
+    Offers offers;
     bool autopilot;
 };
 
 constexpr ReportRow kReportRows[] = {
-    {"classic", "classic", "refuse", true},     {"eatall", "eatall", "refuse", true},
-    {"eatall+ext", "eatall", "accept", true},   {"deathmatch", "deathmatch", "refuse", true},
-    {"classic idle", "classic", "refuse", false}, {"eatall idle", "eatall", "refuse", false},
+    {"classic", GameMode::Classic, Offers::Refuse, true},
+    {"eatall", GameMode::EatAll, Offers::Refuse, true},
+    {"eatall+ext", GameMode::EatAll, Offers::Accept, true},
+    {"deathmatch", GameMode::Deathmatch, Offers::Refuse, true},
+    {"classic idle", GameMode::Classic, Offers::Refuse, false},
+    {"eatall idle", GameMode::EatAll, Offers::Refuse, false},
 };
 
 double Median(std::vector<double> v) {
@@ -83,7 +89,7 @@ struct RowResult {
 };
 
 // Plays the report's battles and prints its table; the exit status is 1 when a rule broke.
-int RunReport(int seeds, uint32_t seed, const std::vector<std::string>& scenes, const std::vector<std::string>& modes,
+int RunReport(int seeds, uint32_t seed, const std::vector<std::string>& scenes, const std::vector<GameMode>& modes,
               const std::filesystem::path& dir,
               const std::string& dataRoot, double dt, bool verbose, const soak::BattleChecker::Settings& settings) {
     std::vector<std::pair<std::string, RowResult>> results;
@@ -105,7 +111,7 @@ int RunReport(int seeds, uint32_t seed, const std::vector<std::string>& scenes, 
                 o.seed = seed + static_cast<uint32_t>(i);
                 o.seedGiven = true;
                 o.mode = row.mode;
-                o.ads = "fill";
+                o.ads = harness::AdMode::Fill;
                 o.offers = row.offers;
                 o.scene = scene;
                 o.autopilot = row.autopilot;
@@ -149,12 +155,12 @@ int RunReport(int seeds, uint32_t seed, const std::vector<std::string>& scenes, 
                 }
                 if (st.botAteBig) ++r.botBig;
                 if (st.won) ++r.won;
-                if (std::string(row.mode) == "eatall") {
+                if (row.mode == GameMode::EatAll) {
                     r.shares.push_back(100.0 * st.shareAt120);
                     if (st.allEatenBy120) ++r.wonBy120;
                     if (st.playerPlace == 8) ++r.last;
                 }
-                if (std::string(row.mode) == "deathmatch") {
+                if (row.mode == GameMode::Deathmatch) {
                     if (st.reason == "WIN!!!" || (st.aliveAtEnd == 1 && st.reason != "Time is over")) ++r.dmSurvivor;
                     else if (st.reason == "EATEN!") ++r.dmEaten;
                     else ++r.dmTime;
@@ -219,7 +225,9 @@ int main(int argc, char** argv) {
     int first = 0;
     uint32_t seed = 1;
     std::vector<std::string> scenes;
-    std::vector<std::string> modes{"classic", "eatall", "deathmatch"};
+    std::vector<std::string> modeNames;
+    for (GameMode m : harness::kBattleModes) modeNames.push_back(harness::BattleModeName(m));
+    std::vector<std::string> modeTexts = modeNames;
     double dt = 1.0 / 60.0;
     double stopAfter = 0;
     std::string dataRoot, dataDir;
@@ -230,8 +238,8 @@ int main(int argc, char** argv) {
         ->check(CLI::NonNegativeNumber);
     cli.add_option("--seed", seed, "seed of the first battle (battle i uses seed + i)");
     cli.add_option("--scene", scenes, "the cities to play (NewYork, Village or a battle scene file; default both)");
-    cli.add_option("--modes", modes, "the modes to play (default classic eatall deathmatch)")
-        ->check(CLI::IsMember({"classic", "eatall", "deathmatch"}));
+    cli.add_option("--modes", modeTexts, "the modes to play (default classic eatall deathmatch)")
+        ->check(CLI::IsMember(modeNames));
     cli.add_option("--dt", dt, "frame time in seconds")->check(CLI::Range(1e-3, 0.1));
     cli.add_option("--stop-after", stopAfter, "stop each battle after this many simulated seconds (0: the whole round)")
         ->check(CLI::NonNegativeNumber);
@@ -244,6 +252,11 @@ int main(int argc, char** argv) {
         ->check(CLI::PositiveNumber);
     CLI11_PARSE(cli, argc, argv);
     if (scenes.empty()) scenes = {"NewYork", "Village"};
+    std::vector<GameMode> modes;
+    for (const std::string& text : modeTexts) {
+        std::string error;
+        modes.push_back(*harness::ParseBattleMode(text, error));  // the check above let only names through
+    }
 
     std::filesystem::path dir;
     std::optional<engine::TempFolder> scratch;
@@ -262,8 +275,9 @@ int main(int argc, char** argv) {
 
     if (report > 0) return RunReport(report, seed, scenes, modes, dir, dataRoot, dt, verbose, settings);
 
-    const char* offers[] = {"refuse", "accept"};
-    const char* ads[] = {"fill", "nofill", "fail", "cancel"};
+    const Offers offers[] = {Offers::Refuse, Offers::Accept};
+    const harness::AdMode ads[] = {harness::AdMode::Fill, harness::AdMode::NoFill, harness::AdMode::Fail,
+                                   harness::AdMode::Cancel};
     soak::Violations all;
     int failed = 0;
     uint64_t totalFrames = 0;
@@ -287,8 +301,9 @@ int main(int argc, char** argv) {
         o.stopAfterSeconds = stopAfter;
         o.summary = (dir / "summary.json").string();
         char label[256];
-        std::snprintf(label, sizeof label, "battle %d (%s, %s, seed %u, offers %s, ads %s)", i, o.mode.c_str(),
-                      std::filesystem::path(o.scene).stem().c_str(), o.seed, o.offers.c_str(), o.ads.c_str());
+        std::snprintf(label, sizeof label, "battle %d (%s, %s, seed %u, offers %s, ads %s)", i,
+                      harness::BattleModeName(o.mode), std::filesystem::path(o.scene).stem().c_str(), o.seed,
+                      harness::OffersName(o.offers), engine::AdModeName(o.ads));
 
         soak::Violations v;
         const PlayerData before = StoredProfile(dir, v, label);

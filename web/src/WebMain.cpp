@@ -114,8 +114,9 @@ EMSCRIPTEN_KEEPALIVE void gloopolis_set_paused(int paused) {
 }  // extern "C"
 
 int main(int argc, char** argv) {
-    harness::SessionOptions options;
-    if (auto code = app::ParseOptions(argc, argv, options)) return *code;
+    app::AppOptions parsed;
+    if (auto code = app::ParseOptions(argc, argv, parsed)) return *code;
+    harness::SessionOptions& options = parsed.session;
     if (options.dataRoot.empty()) options.dataRoot = "/data";
     if (options.dataDir.empty()) options.dataDir = "/profile";
     if (options.scene.empty()) options.scene = Zelvo::MainMenuScene::sceneName;
