@@ -173,7 +173,7 @@ void BM_SceneLoad(benchmark::State& state) {
             e.Step(1.0 / 60.0);
             const Clock::time_point t2 = Clock::now();
             engine::NavMeshModule::ClearCache();
-            engine::NavMeshModule::Get(e).Build();
+            e.Service<engine::NavMeshModule>().Build();
             const Clock::time_point t3 = Clock::now();
             load += std::chrono::duration<double, std::milli>(t1 - t0).count();
             firstFrame += std::chrono::duration<double, std::milli>(t2 - t1).count();

@@ -67,7 +67,7 @@ void CityFrame(benchmark::State& state, const char* scene) {
     after.before = &before;
     Engine engine;
     DataLoader::InstallSceneResolver(engine);
-    NavMesh::Install(engine);
+    engine.Service<NavMeshModule>();
     engine.AddModule(&before);
     std::unique_ptr<harness::stats::CityTrafficRun> run;
     try {
@@ -76,7 +76,7 @@ void CityFrame(benchmark::State& state, const char* scene) {
         state.SkipWithError(e.what());
         return;
     }
-    if (!PhysicsWorld::Find(engine)) {
+    if (!engine.FindService<PhysicsWorld>()) {
         state.SkipWithError("the city has no physics world");
         return;
     }

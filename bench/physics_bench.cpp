@@ -77,7 +77,7 @@ struct City {
             cars.push_back(&c->transform());
             c->transform().SetPosition(CarAt(i, 0));
         }
-        world = PhysicsWorld::Find(engine);
+        world = engine.FindService<PhysicsWorld>();
     }
 
     Vector3 SlimeAt(int i, int f) const {

@@ -49,13 +49,13 @@ struct City {
         camera = c->AddComponent<Camera>();
         camera->fieldOfView = 45;
         camera->farClipPlane = 80;
-        RenderWorld::Of(engine).UpdateVisibility();
+        engine.Service<RenderWorld>().UpdateVisibility();
     }
 };
 
 void BM_VisibilityPass5000Static(benchmark::State& state) {
     City city(5000);
-    RenderWorld& world = RenderWorld::Of(city.engine);
+    RenderWorld& world = city.engine.Service<RenderWorld>();
     for (auto _ : state) {
         world.UpdateVisibility();
         benchmark::DoNotOptimize(city.camera->visibleRenderers().data());
@@ -68,7 +68,7 @@ BENCHMARK(BM_VisibilityPass5000Static)->Unit(benchmark::kMicrosecond);
 // A tenth of the city moves each frame (traffic, food being eaten): their bounds are rebuilt.
 void BM_VisibilityPass5000With500Moving(benchmark::State& state) {
     City city(5000);
-    RenderWorld& world = RenderWorld::Of(city.engine);
+    RenderWorld& world = city.engine.Service<RenderWorld>();
     float t = 0;
     for (auto _ : state) {
         t += 0.01f;
@@ -109,7 +109,7 @@ void BM_ParticleSimulationBattle(benchmark::State& state) {
         o->SetActive(true);
         systems.push_back(ps);
     }
-    RenderWorld& world = RenderWorld::Of(engine);
+    RenderWorld& world = engine.Service<RenderWorld>();
     for (int i = 0; i < 120; ++i) world.SimulateParticles(1.0f / 60.0f);
     int live = 0;
     for (auto _ : state) {

@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         engine::Engine e;
         e.buildList = {"MainMenu", "NewYork", "Village"};
         engine::DataLoader::InstallSceneResolver(e);
-        engine::NavMesh::Install(e);
+        e.Service<engine::NavMeshModule>();
         Expecting([&] {
             e.LoadSceneNow(file);
             e.Step(1.0 / 60.0);

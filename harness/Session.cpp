@@ -178,7 +178,7 @@ void Session::Setup() {
     e.buildList = {"MainMenu", "NewYork", "Village"};
     engine::DataLoader::InstallSceneResolver(e);
     // Scenes with walkable floors get their navigation mesh at load, agents or not.
-    engine::NavMesh::Install(e);
+    e.Service<engine::NavMeshModule>();
     if (options.headless) engine::Debug::SetEchoToStderr(!options.quiet);
 }
 

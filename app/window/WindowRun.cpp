@@ -35,10 +35,10 @@ public:
         engine::TouchScreenKeyboard::SetBackend(std::make_unique<engine::backend::SdlKeyboardBackend>());
         engine::AudioSystem::SetBackendFactory([] { return std::make_unique<engine::backend::OpenAlBackend>(); });
         // A system made before the window (set-up code that played a sound) switches now.
-        if (auto* audio = engine::AudioSystem::Find(engine)) audio->SetBackend(std::make_unique<engine::backend::OpenAlBackend>());
+        if (auto* audio = engine.FindService<engine::AudioSystem>()) audio->SetBackend(std::make_unique<engine::backend::OpenAlBackend>());
     }
     ~WindowServices() {
-        if (auto* audio = engine::AudioSystem::Find(engine)) audio->SetBackend(nullptr);
+        if (auto* audio = engine.FindService<engine::AudioSystem>()) audio->SetBackend(nullptr);
         engine::AudioSystem::SetBackendFactory(nullptr);
         engine::TouchScreenKeyboard::SetBackend(nullptr);
         engine::Vibrator::SetBackend(nullptr);
@@ -131,7 +131,7 @@ WindowResult RunWindow(harness::Session& app, const WindowOptions& options) {
         const Clock::time_point frameStart = Clock::now();
         // While the interface has buttons to focus (an open window), the steering keys move
         // the focus, not the joystick.
-        engine::EventSystem* events = e.GetModule<engine::EventSystem>();
+        engine::EventSystem* events = e.FindService<engine::EventSystem>();
         window.InputTranslator().SetSteeringBlocked(events && events->HasNavigationTargets());
         if (options.beforeFrame && !options.beforeFrame(e, result.frames)) break;
         if (!window.PumpEvents(e.input)) break;

@@ -27,20 +27,6 @@ std::shared_ptr<AdSdk>& Slot() {
     return sdk;
 }
 
-// Drives the installed SDK once a frame, after the game's updates and routines.
-class AdSdkPump final : public EngineModule {
-public:
-    explicit AdSdkPump(Engine& e) : owner(e) {}
-    void OnLateFrame() override {
-        // Held for the call: a callback may install another SDK.
-        std::shared_ptr<AdSdk> sdk = Ads::SharedSdk();
-        sdk->Update(owner.time.unscaledTime);
-    }
-
-private:
-    Engine& owner;
-};
-
 }  // namespace
 
 void Ads::SetSdk(std::shared_ptr<AdSdk> sdk) { Slot() = std::move(sdk); }
@@ -53,11 +39,10 @@ std::shared_ptr<AdSdk> Ads::SharedSdk() {
     return slot;
 }
 
-void Ads::AttachTo(Engine& engine) {
-    if (engine.GetModule<AdSdkPump>()) return;
-    auto pump = std::make_shared<AdSdkPump>(engine);
-    engine.AddModule(pump.get());
-    engine.Own(pump);
+void AdSdkPump::OnLateFrame() {
+    // Held for the call: a callback may install another SDK.
+    std::shared_ptr<AdSdk> sdk = Ads::SharedSdk();
+    sdk->Update(owner.time.unscaledTime);
 }
 
 std::string MaskSecret(std::string_view secret) {

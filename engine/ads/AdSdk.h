@@ -4,11 +4,12 @@
 // a countdown) and ScriptedAdSdk (tests). Nothing here talks to a network.
 //
 // Callbacks are delivered on the main thread: either inside the call that caused them or from
-// Update(), which the engine calls once a frame with the real (unscaled) time (see Ads::AttachTo).
+// Update(), which the engine calls once a frame with the real (unscaled) time (the AdSdkPump service).
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Event.h"
 
 namespace engine {
@@ -83,9 +84,17 @@ public:
     static void SetSdk(std::shared_ptr<AdSdk> sdk);
     static AdSdk& Sdk();
     static std::shared_ptr<AdSdk> SharedSdk();
-    // Makes the engine call Sdk().Update(unscaled time) at the end of each of its frames. Does
-    // nothing when this engine already does.
-    static void AttachTo(Engine& engine);
+};
+
+// Calls Ads::Sdk().Update(unscaled time) at the end of each of the engine's frames, after the
+// game's updates and routines, once made: Engine::Service<AdSdkPump>().
+class AdSdkPump final : public EngineModule {
+public:
+    explicit AdSdkPump(Engine& e) : owner(e) {}
+    void OnLateFrame() override;
+
+private:
+    Engine& owner;
 };
 
 // A secret for log lines: its first four characters and its length ("AbCd… (86 characters)").

@@ -8,14 +8,14 @@ GLOOPOLIS_COMPONENT(engine::AudioListener, "AudioListener");
 namespace engine {
 
 float AudioListener::volume() {
-    const AudioSystem* s = AudioSystem::Find(Engine::Current());
+    const AudioSystem* s = Engine::Current().FindService<AudioSystem>();
     return s ? s->MasterVolume() : 1.0f;
 }
 
-void AudioListener::SetVolume(float value) { AudioSystem::Of(Engine::Current()).SetMasterVolume(value); }
+void AudioListener::SetVolume(float value) { Engine::Current().Service<AudioSystem>().SetMasterVolume(value); }
 
 void AudioListener::OnEnable() {
-    system = &AudioSystem::Of(Engine::Current());
+    system = &Engine::Current().Service<AudioSystem>();
     system->Add(this);
 }
 

@@ -73,7 +73,7 @@ void AudioSource::StopVoice(Voice& voice) {
 }
 
 void AudioSource::OnEnable() {
-    system = &AudioSystem::Of(Engine::Current());
+    system = &Engine::Current().Service<AudioSystem>();
     oneShots.reserve(4);
     system->Add(this);
 }

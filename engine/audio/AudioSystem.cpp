@@ -37,22 +37,13 @@ AudioSystem::AudioSystem(Engine& e, std::unique_ptr<AudioBackend> b) : engine(e)
     sources.reserve(64);
 }
 
+AudioSystem::AudioSystem(Engine& e) : AudioSystem(e, Factory() ? Factory()() : nullptr) {}
+
 AudioSystem::~AudioSystem() {
     // Components outliving the system (engine teardown) must not call back into it.
     for (AudioSource* s : sources) s->system = nullptr;
     for (AudioListener* l : listeners) l->system = nullptr;
     if (backend) backend->Close();
-}
-
-AudioSystem* AudioSystem::Find(const Engine& engine) { return engine.GetModule<AudioSystem>(); }
-
-AudioSystem& AudioSystem::Of(Engine& engine) {
-    if (AudioSystem* s = Find(engine)) return *s;
-    auto& factory = Factory();
-    auto system = std::make_shared<AudioSystem>(engine, factory ? factory() : nullptr);
-    engine.AddModule(system.get());
-    engine.Own(system);
-    return *system;
 }
 
 void AudioSystem::SetBackendFactory(BackendFactory factory) { Factory() = std::move(factory); }

@@ -27,11 +27,11 @@ public:
     using BackendFactory = std::function<std::unique_ptr<AudioBackend>()>;
 
     AudioSystem(Engine& engine, std::unique_ptr<AudioBackend> backend);
+    // With a backend from the factory (SetBackendFactory), else the null one: the engine's
+    // service (Engine::Service<AudioSystem>) is made this way.
+    explicit AudioSystem(Engine& engine);
     ~AudioSystem() override;
 
-    // The engine's audio system, made now if it has none.
-    static AudioSystem& Of(Engine& engine);
-    static AudioSystem* Find(const Engine& engine);
     // Backends for systems made from now on; nullptr goes back to the null backend.
     static void SetBackendFactory(BackendFactory factory);
 

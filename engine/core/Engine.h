@@ -38,6 +38,8 @@ public:
     virtual void OnSceneUnloaded() {}
     // After the new scene's objects are built and awake.
     virtual void OnSceneLoaded() {}
+    // Once, right after Engine::Service made this module and registered it.
+    virtual void OnServiceStart() {}
 };
 
 struct Scene {
@@ -119,8 +121,26 @@ public:
             if (auto* t = dynamic_cast<T*>(m)) return t;
         return nullptr;
     }
-    // Owned services (physics world, navigation mesh...) attached by their modules' owners.
+    // Owned objects that live as long as the engine (services, input feeders...).
     void Own(std::shared_ptr<void> service) { owned.push_back(std::move(service)); }
+
+    // ---- services: modules the engine makes, owns and keeps one of per type (the physics
+    // world, audio, rendering, navigation, the event system, the game's sound board...).
+    // Service makes T(Engine&) on first use, registers it as a module and calls its
+    // OnServiceStart; FindService never makes one.
+    template <class T>
+    T& Service() {
+        if (T* existing = FindService<T>()) return *existing;
+        auto made = std::make_shared<T>(*this);
+        AddModule(made.get());
+        Own(made);
+        made->OnServiceStart();
+        return *made;
+    }
+    template <class T>
+    T* FindService() const {
+        return GetModule<T>();
+    }
 
     // ---- hooks bookkeeping (called by GameObject/Component)
     void OnComponentAttached(Component* c);

@@ -173,26 +173,16 @@ bool NavMesh::SamplePosition(const Vector3& point, NavMeshHit& hit, float maxDis
     hit = NavMeshHit{};
     Engine* engine = Engine::CurrentOrNull();
     if (!engine) return false;
-    return NavMeshModule::Get(*engine).SamplePosition(point, hit, maxDistance, areaMask);
+    return engine->Service<NavMeshModule>().SamplePosition(point, hit, maxDistance, areaMask);
 }
 
-NavMeshModule& NavMesh::Install(Engine& engine) { return NavMeshModule::Get(engine); }
-
-void NavMesh::Build() { NavMeshModule::Get(Engine::Current()).Build(); }
+void NavMesh::Build() { Engine::Current().Service<NavMeshModule>().Build(); }
 
 // ---------------------------------------------------------------- module
 
 NavMeshModule::NavMeshModule(Engine& e) : engine(e) {}
 
 NavMeshModule::~NavMeshModule() { engine.RemoveModule(this); }
-
-NavMeshModule& NavMeshModule::Get(Engine& engine) {
-    if (auto* m = engine.GetModule<NavMeshModule>()) return *m;
-    auto module = std::make_shared<NavMeshModule>(engine);
-    engine.AddModule(module.get());
-    engine.Own(module);
-    return *module;
-}
 
 void NavMeshModule::OnSceneUnloaded() {
     mesh.reset();

@@ -8,7 +8,7 @@
 //                                 "tileSize": 128, "minRegionArea": 2 } }
 //
 // Every key is optional. The service (NavMeshModule) is created on first use: by the first
-// NavMeshAgent, by NavMesh::SamplePosition, or by NavMesh::Install at start-up. Once it exists
+// NavMeshAgent, by NavMesh::SamplePosition, or by Engine::Service<NavMeshModule> at start-up. Once it exists
 // it rebuilds on every scene load; a build with the same geometry and settings as one of the last
 // few (in this process, any engine) reuses that mesh instead of running Recast again.
 #include <cstdint>
@@ -59,9 +59,6 @@ public:
     // mesh exists, or when no engine is running.
     static bool SamplePosition(const Vector3& point, NavMeshHit& hit, float maxDistance, int areaMask = AllAreas);
 
-    // Creates the service for `engine` if it does not exist yet (start-up calls this so the first
-    // scene is built at load even when it has no agent).
-    static class NavMeshModule& Install(Engine& engine);
     // Rebuilds the current engine's mesh now from the objects present (scenes built by code).
     static void Build();
 };
@@ -74,8 +71,8 @@ public:
     NavMeshModule(const NavMeshModule&) = delete;
     NavMeshModule& operator=(const NavMeshModule&) = delete;
 
-    // The service of `engine`, created and registered on first use.
-    static NavMeshModule& Get(Engine& engine);
+    // The engine's service: Engine::Service<NavMeshModule>() (start-up makes it, so the first
+    // scene is built at load even when it has no agent).
 
     void OnSceneUnloaded() override;
     void OnSceneLoaded() override;

@@ -21,7 +21,7 @@ constexpr float kMovedTolerance = 1e-4f;
 void NavMeshAgent::Describe(FieldSet<NavMeshAgent>& f) { f.Field("velocity", &NavMeshAgent::velocity); }
 
 NavMeshModule& NavMeshAgent::Module() {
-    if (!module) module = &NavMeshModule::Get(Engine::Current());
+    if (!module) module = &Engine::Current().Service<NavMeshModule>();
     return *module;
 }
 

@@ -43,7 +43,7 @@ Collider::~Collider() {
     if (world) world->Unregister(*this, false);
 }
 
-void Collider::OnEnable() { PhysicsWorld::Get(Engine::Current()).Register(*this); }
+void Collider::OnEnable() { Engine::Current().Service<PhysicsWorld>().Register(*this); }
 
 void Collider::OnDisable() {
     if (world) world->Unregister(*this);

@@ -29,7 +29,7 @@ Rigidbody* RaycastHit::rigidbody() const { return collider ? collider->attachedR
 bool Physics::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, int layerMask,
                       RaycastHit& hit, QueryTriggerInteraction triggers) {
     hit = RaycastHit{};
-    PhysicsWorld* world = PhysicsWorld::Find(Engine::Current());
+    PhysicsWorld* world = Engine::Current().FindService<PhysicsWorld>();
     if (!world) return false;
     return world->Raycast(origin, direction, maxDistance, layerMask, hit, triggers == QueryTriggerInteraction::Collide);
 }
@@ -41,12 +41,12 @@ bool Physics::Raycast(const Ray& ray, float maxDistance, int layerMask, RaycastH
 
 void Physics::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
     if (!CheckLayer(layer1) || !CheckLayer(layer2)) return;
-    PhysicsWorld::Get(Engine::Current()).SetLayerCollision(layer1, layer2, !ignore);
+    Engine::Current().Service<PhysicsWorld>().SetLayerCollision(layer1, layer2, !ignore);
 }
 
 bool Physics::GetIgnoreLayerCollision(int layer1, int layer2) {
     if (!CheckLayer(layer1) || !CheckLayer(layer2)) return false;
-    return !PhysicsWorld::Get(Engine::Current()).Matrix().Collides(layer1, layer2);
+    return !Engine::Current().Service<PhysicsWorld>().Matrix().Collides(layer1, layer2);
 }
 
 }  // namespace engine

@@ -602,16 +602,6 @@ struct PhysicsWorld::Impl final : WorldSlots, TriggerPairs::Host, RestingBodies:
 PhysicsWorld::PhysicsWorld(Engine&) : impl(std::make_unique<Impl>(*this)) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
-PhysicsWorld& PhysicsWorld::Get(Engine& engine) {
-    if (PhysicsWorld* w = Find(engine)) return *w;
-    auto world = std::make_shared<PhysicsWorld>(engine);
-    engine.Own(world);
-    engine.AddModule(world.get());
-    return *world;
-}
-
-PhysicsWorld* PhysicsWorld::Find(const Engine& engine) { return engine.GetModule<PhysicsWorld>(); }
-
 void PhysicsWorld::OnFixedStep(float dt) {
     if (dt <= 0) return;
     impl->Step(dt);

@@ -46,9 +46,7 @@ public:
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
-    // The engine's world, made on first use; Find does not make one.
-    static PhysicsWorld& Get(Engine& engine);
-    static PhysicsWorld* Find(const Engine& engine);
+    // The engine's world: Engine::Service<PhysicsWorld>() (made on first use), FindService.
 
     void OnFixedStep(float dt) override;
     void OnSceneUnloaded() override;

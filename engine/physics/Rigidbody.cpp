@@ -25,7 +25,7 @@ Rigidbody::~Rigidbody() {
     if (world) world->Unregister(*this);
 }
 
-void Rigidbody::OnEnable() { PhysicsWorld::Get(Engine::Current()).Register(*this); }
+void Rigidbody::OnEnable() { Engine::Current().Service<PhysicsWorld>().Register(*this); }
 
 void Rigidbody::OnDisable() {
     if (world) world->Unregister(*this);

@@ -57,16 +57,16 @@ void Camera::Describe(FieldSet<Camera>& f) {
     f.Field("backgroundColor", &Camera::backgroundColor);
 }
 
-void Camera::OnEnable() { RenderWorld::Of(Engine::Current()).Add(this); }
+void Camera::OnEnable() { Engine::Current().Service<RenderWorld>().Add(this); }
 
 void Camera::OnDisable() {
-    if (RenderWorld* w = RenderWorld::Find(Engine::Current())) w->Remove(this);
+    if (RenderWorld* w = Engine::Current().FindService<RenderWorld>()) w->Remove(this);
 }
 
 Camera* Camera::main() {
     Engine* e = Engine::CurrentOrNull();
     if (!e) return nullptr;
-    RenderWorld* w = RenderWorld::Find(*e);
+    RenderWorld* w = e->FindService<RenderWorld>();
     if (!w || w->Cameras().empty()) return nullptr;
     for (Camera* c : w->Cameras())
         if (c->gameObject().tag == "MainCamera") return c;
@@ -76,18 +76,18 @@ Camera* Camera::main() {
 const std::vector<Camera*>& Camera::allCameras() {
     static const std::vector<Camera*> none;
     Engine* e = Engine::CurrentOrNull();
-    RenderWorld* w = e ? RenderWorld::Find(*e) : nullptr;
+    RenderWorld* w = e ? e->FindService<RenderWorld>() : nullptr;
     return w ? w->Cameras() : none;
 }
 
 int Camera::pixelWidth() const {
     Engine& e = Engine::Current();
-    return std::max(0, static_cast<int>(std::lround(static_cast<double>(e.screen.width) * RenderWorld::Of(e).RenderScale())));
+    return std::max(0, static_cast<int>(std::lround(static_cast<double>(e.screen.width) * e.Service<RenderWorld>().RenderScale())));
 }
 
 int Camera::pixelHeight() const {
     Engine& e = Engine::Current();
-    return std::max(0, static_cast<int>(std::lround(static_cast<double>(e.screen.height) * RenderWorld::Of(e).RenderScale())));
+    return std::max(0, static_cast<int>(std::lround(static_cast<double>(e.screen.height) * e.Service<RenderWorld>().RenderScale())));
 }
 
 float Camera::aspect() const {

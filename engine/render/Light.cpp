@@ -8,10 +8,10 @@ GLOOPOLIS_COMPONENT(engine::Light, "Light");
 
 namespace engine {
 
-void Light::OnEnable() { RenderWorld::Of(Engine::Current()).Add(this); }
+void Light::OnEnable() { Engine::Current().Service<RenderWorld>().Add(this); }
 
 void Light::OnDisable() {
-    if (RenderWorld* w = RenderWorld::Find(Engine::Current())) w->Remove(this);
+    if (RenderWorld* w = Engine::Current().FindService<RenderWorld>()) w->Remove(this);
 }
 
 }  // namespace engine

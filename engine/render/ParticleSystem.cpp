@@ -143,7 +143,7 @@ void ParticleSystem::StopSelf(ParticleSystemStopBehavior behavior) {
 }
 
 void ParticleSystem::OnEnable() {
-    RenderWorld::Of(Engine::Current()).Add(this);
+    Engine::Current().Service<RenderWorld>().Add(this);
     lastEmitterPosition = transform().position();
     if (main.playOnAwake) PlaySelf();
 }

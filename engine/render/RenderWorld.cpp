@@ -60,16 +60,6 @@ RenderWorld::~RenderWorld() {
     for (ParticleSystem* p : particleSystems) p->world = nullptr, p->worldIndex = -1;
 }
 
-RenderWorld* RenderWorld::Find(const Engine& e) { return e.GetModule<RenderWorld>(); }
-
-RenderWorld& RenderWorld::Of(Engine& e) {
-    if (RenderWorld* w = Find(e)) return *w;
-    auto made = std::make_shared<RenderWorld>(e);
-    e.Own(made);
-    e.AddModule(made.get());
-    return *made;
-}
-
 void RenderWorld::SetRenderScale(float scale) {
     if (std::isnan(scale)) {
         Debug::LogError("RenderSettings: a render scale must be a number; keeping " + std::to_string(renderScale));

@@ -48,10 +48,8 @@ public:
     RenderWorld(const RenderWorld&) = delete;
     RenderWorld& operator=(const RenderWorld&) = delete;
 
-    // The engine's render world, made and registered on first use.
-    static RenderWorld& Of(Engine& engine);
-    static RenderWorld* Find(const Engine& engine);
-    static RenderWorld& Current() { return Of(Engine::Current()); }
+    // The current engine's render world (Engine::Service), made on first use.
+    static RenderWorld& Current() { return Engine::Current().Service<RenderWorld>(); }
 
     // The frame: particles move by the frame's scaled time, then the visibility pass.
     void OnLateFrame() override;

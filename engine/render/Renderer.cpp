@@ -114,7 +114,7 @@ bool Renderer::HasContent() const {
     return slot && *slot;
 }
 
-void Renderer::OnEnable() { RenderWorld::Of(Engine::Current()).Add(this); }
+void Renderer::OnEnable() { Engine::Current().Service<RenderWorld>().Add(this); }
 
 void Renderer::OnDisable() {
     if (world) world->Remove(this);

@@ -81,7 +81,7 @@ void Canvas::Awake() {
 }
 
 void Canvas::OnEnable() {
-    system = &EventSystem::For(Engine::Current());
+    system = &Engine::Current().Service<EventSystem>();
     enableOrder = system->Register(this);
 }
 

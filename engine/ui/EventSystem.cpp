@@ -15,22 +15,14 @@
 
 namespace engine {
 
-EventSystem& EventSystem::For(Engine& engine) {
-    if (auto* existing = engine.GetModule<EventSystem>()) return *existing;
-    auto created = std::make_shared<EventSystem>(engine);
-    engine.AddModule(created.get());
-    engine.Own(created);
-    return *created;
-}
-
 EventSystem* EventSystem::current() {
     Engine* e = Engine::CurrentOrNull();
-    return e ? e->GetModule<EventSystem>() : nullptr;
+    return e ? e->FindService<EventSystem>() : nullptr;
 }
 
 bool EventSystem::IsPointerOverUI() {
     Engine* e = Engine::CurrentOrNull();
-    EventSystem* s = e ? e->GetModule<EventSystem>() : nullptr;
+    EventSystem* s = e ? e->FindService<EventSystem>() : nullptr;
     return s && s->IsPointerOverUI(e->input.pointerPosition);
 }
 

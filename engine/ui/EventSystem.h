@@ -38,8 +38,6 @@ class EventSystem final : public EngineModule {
 public:
     explicit EventSystem(Engine& engine) : engine(engine) {}
 
-    // The engine's event system, created and registered on first use.
-    static EventSystem& For(Engine& engine);
     // The current engine's event system, or null when no canvas has been enabled yet.
     static EventSystem* current();
     // Whether the current pointer position is over an interface graphic that takes pointer

@@ -16,7 +16,7 @@ void TapAt(Engine& engine, Vector2 pixel, int holdFrames, double dt) {
 
 void Tap(Engine& engine, const Selectable& target, int holdFrames, double dt) {
     // Layout first, so the rectangle is the one the press will be tested against.
-    EventSystem::For(engine).UpdateLayout();
+    engine.Service<EventSystem>().UpdateLayout();
     TapAt(engine, target.ClickPoint(), holdFrames, dt);
 }
 

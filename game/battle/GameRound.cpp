@@ -222,7 +222,7 @@ void GameRound::EndGame(bool won, const std::string& reason) {
         SetSlimeEarnedCurrency(*s, currencyPerPlace);
     }
     ShowGameOver(reason);
-    if (auto* e = engine::Engine::CurrentOrNull()) Zelvo::Sound::SoundBoard::Of(*e).RoundOver(won);
+    if (auto* e = engine::Engine::CurrentOrNull()) e->Service<Zelvo::Sound::SoundBoard>().RoundOver(won);
     AddPointsToPlayerData(wasDead, timeCounter->CurTime());
     SendLevelFinishEvent(won);
     BattleResult::succeedInGame = Succeeded();

@@ -210,7 +210,7 @@ void CheckRoadNodes(const Road& road, const FieldSquare* field, const JsonPaths&
 // Loads the scene file into `engine` with its walkable mesh built.
 void Load(engine::Engine& engine, const std::string& file) {
     engine::DataLoader::InstallSceneResolver(engine);
-    engine::NavMesh::Install(engine);
+    engine.Service<engine::NavMeshModule>();
     const bool echo = engine::Debug::EchoToStderr();
     engine::Debug::SetEchoToStderr(false);
     try {

@@ -75,7 +75,7 @@ engine::Routine EntryPointMain::Init() {
     // The consent given earlier holds for this run too; the first start asks for it.
     engine::Ads::Sdk().SetHasUserConsent(player.hasUserConsent);
     // The consent screen's buttons click: the interface sounds and the setting from here on.
-    Zelvo::Sound::SoundBoard::Of(engine::Engine::Current());
+    engine::Engine::Current().Service<Zelvo::Sound::SoundBoard>();
     ReturnSoundValueWithSettings();
     if (!player.Triggered(TriggerType::ConsentAsked) && !player.hasUserConsent)
         co_await StartRoutine(InitCustomGDPRScreen());

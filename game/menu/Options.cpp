@@ -66,7 +66,7 @@ void Music::SwitchValue() {
 
 bool Music::IsTurnedOn() const { return Persistent::PlayerData().music; }
 
-void Music::ApplySetting() { Zelvo::Sound::SoundBoard::Of(engine::Engine::Current()).SetMusicEnabled(IsTurnedOn()); }
+void Music::ApplySetting() { engine::Engine::Current().Service<Zelvo::Sound::SoundBoard>().SetMusicEnabled(IsTurnedOn()); }
 
 void Vibration::SwitchValue() {
     PlayerData& p = Persistent::PlayerData();

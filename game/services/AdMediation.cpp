@@ -143,7 +143,7 @@ void AdMediation::Initialize() {
                                   ServiceSettings::resource + ".json or GLOOPOLIS_REWARDED_AD_UNIT_ID)");
 
     sdk = engine::Ads::SharedSdk();
-    engine::Ads::AttachTo(engine::Engine::Current());
+    engine::Engine::Current().Service<engine::AdSdkPump>();
     // The wrapper exists before initialisation starts, so an SDK that reports back inside
     // InitializeSdk finds it.
     rewarded = std::make_unique<RewardedAd>(settings.rewardedAdUnitId,

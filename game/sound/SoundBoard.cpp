@@ -38,22 +38,15 @@ SoundBoard::~SoundBoard() {
     if (SoundBoardHost* h = host.get()) h->board = nullptr;
 }
 
-SoundBoard* SoundBoard::Find(const engine::Engine& e) { return e.GetModule<SoundBoard>(); }
-
-SoundBoard& SoundBoard::Of(engine::Engine& e) {
-    if (SoundBoard* b = Find(e)) return *b;
-    auto board = std::make_shared<SoundBoard>(e);
-    e.AddModule(board.get());
-    e.Own(board);
+void SoundBoard::OnServiceStart() {
     // Before the menu's options apply it, the music follows the saved profile when it is loaded.
-    if (Persistent::Initialized()) board->musicOn = Persistent::PlayerData().music;
-    board->Host();
-    board->PickTrack();
-    return *board;
+    if (Persistent::Initialized()) musicOn = Persistent::PlayerData().music;
+    Host();
+    PickTrack();
 }
 
 void SoundBoard::Cue(std::string_view name, float volume, float pitch) {
-    if (engine::Engine* e = engine::Engine::CurrentOrNull()) Of(*e).Play(name, volume, pitch);
+    if (engine::Engine* e = engine::Engine::CurrentOrNull()) e->Service<SoundBoard>().Play(name, volume, pitch);
 }
 
 float SoundBoard::Level(std::string_view name) {
@@ -79,7 +72,7 @@ SoundBoardHost* SoundBoard::Host() {
     h->music->loop = true;
     h->music->volume = kMusicLevel;
     host = h;
-    engine::EventSystem::For(engine).pressedAny.Add(
+    engine.Service<engine::EventSystem>().pressedAny.Add(
         h, [this](const engine::Selectable& s, bool interactable) { OnPressed(s, interactable); });
     FollowAds();
     return h;
@@ -161,13 +154,13 @@ void SoundBoard::ApplyMusic() {
 
 void SoundBoard::OnAdStarted() {
     adShowing = true;
-    engine::AudioSystem::Of(engine).SetMasterVolume(0);
+    engine.Service<engine::AudioSystem>().SetMasterVolume(0);
     ApplyMusic();
 }
 
 void SoundBoard::OnAdFinished() {
     adShowing = false;
-    engine::AudioSystem::Of(engine).SetMasterVolume(Persistent::PlayerData().sound ? 1.0f : 0.0f);
+    engine.Service<engine::AudioSystem>().SetMasterVolume(Persistent::PlayerData().sound ? 1.0f : 0.0f);
     ApplyMusic();
 }
 

@@ -42,9 +42,8 @@ public:
     explicit SoundBoard(engine::Engine& engine);
     ~SoundBoard() override;
 
-    // The engine's board, made now if it has none.
-    static SoundBoard& Of(engine::Engine& engine);
-    static SoundBoard* Find(const engine::Engine& engine);
+    // The engine's board: Engine::Service<SoundBoard>(), made on first use.
+    void OnServiceStart() override;
     // Plays `name` on the current engine's board (nothing without a current engine).
     static void Cue(std::string_view name, float volume = 1, float pitch = 1);
     // The mix level of a cue (1 for names it does not know).

@@ -97,7 +97,7 @@ private:
             const std::pair<engine::Button*, const char*> buttons[] = {{w->okButton, "ok"}, {w->refuseButton, "refuse"}};
             for (const auto& [button, label] : buttons) {
                 if (!button->IsInteractable()) continue;
-                engine::EventSystem::For(engine).UpdateLayout();
+                engine.Service<engine::EventSystem>().UpdateLayout();
                 const engine::Vector2 p = button->ClickPoint();
                 if (p.x != next.pointerPosition.x || p.y != next.pointerPosition.y) continue;
                 answers.push_back({name, label, engine.time.unscaledTime});
@@ -127,7 +127,7 @@ private:
                 state.SetPointer(false, state.pointerPosition);
                 return;
             }
-            engine::EventSystem::For(engine).UpdateLayout();
+            engine.Service<engine::EventSystem>().UpdateLayout();
             at = button->ClickPoint();
             state.SetPointer(true, at);
             pressing = true;

@@ -36,7 +36,7 @@ public:
                 state.SetPointer(false, state.pointerPosition);
                 return;
             }
-            engine::EventSystem::For(engine).UpdateLayout();
+            engine.Service<engine::EventSystem>().UpdateLayout();
             at = screen->continueBtn->ClickPoint();
             state.SetPointer(true, at);
             pressing = true;

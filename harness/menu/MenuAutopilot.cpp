@@ -38,7 +38,7 @@ bool MenuAutopilot::TryPress(engine::InputState& state, const engine::Selectable
         state.SetPointer(false, state.pointerPosition);
         return true;
     }
-    engine::EventSystem::For(engine).UpdateLayout();
+    engine.Service<engine::EventSystem>().UpdateLayout();
     at = target->ClickPoint();
     state.SetPointer(true, at);
     pressing = true;

@@ -64,7 +64,7 @@ protected:
     void LoadCity(const std::string& name) {
         engine::LoadProjectSettings(GLOOPOLIS_SOURCE_DATA_DIR);
         engine::DataLoader::InstallSceneResolver(engine);
-        engine::NavMesh::Install(engine);
+        engine.Service<engine::NavMeshModule>();
         engine::Random::InitState(3);
         engine.LoadSceneNow(name);
         auto* entry = engine::FindObjectOfType<EntryPointGame>();

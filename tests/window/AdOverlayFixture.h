@@ -27,7 +27,7 @@ protected:
         t.endCardSeconds = 1;
         network = std::make_shared<engine::SimulatedAdNetwork>(engine::SimulatedAdNetwork::Mode::Fill, t);
         engine::Ads::SetSdk(network);
-        engine::Ads::AttachTo(engine);
+        engine.Service<engine::AdSdkPump>();
         network->RewardedDisplayed.Add([this](const std::string&, const engine::AdInfo&) { events.push_back("displayed"); });
         network->RewardedClicked.Add([this](const std::string&, const engine::AdInfo&) { events.push_back("clicked"); });
         network->RewardedHidden.Add([this](const std::string&, const engine::AdInfo&) { events.push_back("hidden"); });

@@ -133,7 +133,7 @@ protected:
     Zelvo::GameUI::GameUI* UI() const { return entry ? entry->gameUI : nullptr; }
     Zelvo::Avatar::Slime* Player() const { return entry ? entry->slimeKeeper->Player() : nullptr; }
     float RoundTime() const { return Round() && Round()->timeCounter ? Round()->timeCounter->CurTime() : 0; }
-    engine::EventSystem& Events() { return engine::EventSystem::For(Engine()); }
+    engine::EventSystem& Events() { return Engine().Service<engine::EventSystem>(); }
     app::AdOverlayView& Overlay() { return app::AdOverlayView::Install(Engine()); }
     // The menu, when its scene is loaded; its main screen; whether that screen is up and takes presses.
     EntryPointMain* Menu() const { return engine::FindObjectOfType<EntryPointMain>(); }
@@ -243,7 +243,7 @@ protected:
 
 private:
     void Feed(engine::InputState& state) {
-        engine::EventSystem* events = Engine().GetModule<engine::EventSystem>();
+        engine::EventSystem* events = Engine().FindService<engine::EventSystem>();
         sdl.SetSteeringBlocked(events && events->HasNavigationTargets());
         for (const SDL_Event& e : pending) sdl.Handle(e, state);
         pending.clear();

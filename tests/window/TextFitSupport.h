@@ -78,7 +78,7 @@ inline float Spill(engine::backend::FontLibrary& fonts, const engine::Text& text
 
 // The texts drawn now: in the drawn interface, not empty, not faded out.
 inline std::vector<const engine::Text*> DrawnTexts(engine::Engine& engine) {
-    engine::EventSystem& events = engine::EventSystem::For(engine);
+    engine::EventSystem& events = engine.Service<engine::EventSystem>();
     events.UpdateLayout();
     std::vector<engine::Graphic*> graphics;
     events.CollectGraphics(graphics);

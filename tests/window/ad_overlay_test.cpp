@@ -88,7 +88,7 @@ TEST_F(AdOverlayTest, EscapeOrTheFocusedCloseButtonClosesIt) {
     Seconds(3.2);
     ASSERT_TRUE(overlay->Showing());
     EXPECT_EQ(Count("reward"), 1);
-    engine::EventSystem& ui = engine::EventSystem::For(engine);
+    engine::EventSystem& ui = engine.Service<engine::EventSystem>();
     EXPECT_EQ(ui.focusedSelectable(), overlay->CloseButton());
     Key(KeyCode::Return);
     Frames(1);

@@ -50,7 +50,7 @@ TEST_F(ConsoleWindowTest, ShowsTheNewestLinesAndScrollsBack) {
     EXPECT_NEAR(view.scrollbar->size(), static_cast<float>(visible) / 100.0f, 1e-4);
 
     // Dragging the scrollbar to the top shows the oldest lines; new lines leave the view alone.
-    engine::EventSystem::For(engine).UpdateLayout();
+    engine.Service<engine::EventSystem>().UpdateLayout();
     const engine::Rect track = view.scrollbar->GetScreenRect();
     engine::DragPointer(engine, view.scrollbar->handleRect->GetScreenRect().center(), {track.center().x, track.yMax() + 50});
     EXPECT_FALSE(view.scrollDown);

@@ -165,7 +165,7 @@ protected:
     }
     void TearDown() override {
         if (application)
-            if (auto* audio = engine::AudioSystem::Find(Engine())) audio->SetBackend(nullptr);  // closes the file
+            if (auto* audio = Engine().FindService<engine::AudioSystem>()) audio->SetBackend(nullptr);  // closes the file
         engine::AudioSystem::SetBackendFactory(nullptr);
         BattleWindowTest::TearDown();
     }
@@ -221,9 +221,9 @@ protected:
 TEST_F(SoundRecordingTest, MenuAndBattleSoundAsThePlayerHearsThem) {
     StartApp(kWidth, kHeight, 21);
     engine::AudioSystem::SetBackendFactory([] { return std::make_unique<engine::backend::OpenAlBackend>(); });
-    engine::AudioSystem::Of(Engine()).SetBackend(std::make_unique<engine::backend::OpenAlBackend>());
+    Engine().Service<engine::AudioSystem>().SetBackend(std::make_unique<engine::backend::OpenAlBackend>());
     start = last = Clock::now();
-    if (dynamic_cast<engine::NullAudioBackend*>(&engine::AudioSystem::Of(Engine()).Backend()) ||
+    if (dynamic_cast<engine::NullAudioBackend*>(&Engine().Service<engine::AudioSystem>().Backend()) ||
         !std::filesystem::exists(wav))
         GTEST_SKIP() << "OpenAL Soft's wave driver is not available here (no " << wav << " after opening the device)";
 
@@ -235,7 +235,7 @@ TEST_F(SoundRecordingTest, MenuAndBattleSoundAsThePlayerHearsThem) {
     Press(*menu->ConsentScreen()->acceptButton, "accept");
     Zelvo::MainUI::MainScreen& main = *menu->mainUI->mainScreen;
     ASSERT_TRUE(Until([&] { return menu->InitCompleted() && main.canvasGroup->interactable; }, 20));
-    Zelvo::Sound::SoundBoard* board = Zelvo::Sound::SoundBoard::Find(Engine());
+    Zelvo::Sound::SoundBoard* board = Engine().FindService<Zelvo::Sound::SoundBoard>();
     ASSERT_NE(board, nullptr) << "the menu's options made the sound board";
     EXPECT_EQ(board->Track(), Zelvo::Sound::MusicTrack::Menu);
     For(1.6);
@@ -298,7 +298,7 @@ TEST_F(SoundRecordingTest, MenuAndBattleSoundAsThePlayerHearsThem) {
     const double after = Now();
 
     // ---- what was recorded
-    engine::AudioSystem::Of(Engine()).SetBackend(nullptr);  // the writer closes the file
+    Engine().Service<engine::AudioSystem>().SetBackend(nullptr);  // the writer closes the file
     Recording rec;
     std::string why;
     ASSERT_TRUE(ReadWav(wav, rec, why)) << why;

@@ -60,7 +60,7 @@ void InstallServices(engine::Engine& e) {
     engine::Vibrator::SetBackend(std::make_unique<engine::backend::SdlRumbleVibrator>());
     engine::TouchScreenKeyboard::SetBackend(std::make_unique<engine::backend::SdlKeyboardBackend>());
     engine::AudioSystem::SetBackendFactory([] { return std::make_unique<engine::backend::OpenAlBackend>(); });
-    if (auto* audio = engine::AudioSystem::Find(e)) audio->SetBackend(std::make_unique<engine::backend::OpenAlBackend>());
+    if (auto* audio = e.FindService<engine::AudioSystem>()) audio->SetBackend(std::make_unique<engine::backend::OpenAlBackend>());
 }
 
 void Frame() {
@@ -74,7 +74,7 @@ void Frame() {
     g.lastMs = now;
     if (g.paused) return;
     try {
-        engine::EventSystem* events = e.GetModule<engine::EventSystem>();
+        engine::EventSystem* events = e.FindService<engine::EventSystem>();
         g.window.InputTranslator().SetSteeringBlocked(events && events->HasNavigationTargets());
         g.window.PumpEvents(e.input);
         e.screen.width = g.window.DrawableWidth();

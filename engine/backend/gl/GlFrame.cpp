@@ -79,7 +79,7 @@ bool GlFrame::Init(std::string& error, const std::string& fontDir) {
 void GlFrame::Render(Engine& engine, unsigned framebuffer, int width, int height) {
     stats.Clear();
     if (width <= 0 || height <= 0) return;
-    RenderWorld* world = RenderWorld::Find(engine);
+    RenderWorld* world = engine.FindService<RenderWorld>();
     const double renderScale = world ? world->RenderScale() : 1.0;
     // The same rounding as Camera::pixelWidth, so the image is exactly what the cameras think.
     const int sw = std::max(1, static_cast<int>(std::lround(width * renderScale)));

@@ -430,7 +430,7 @@ void GlRenderer::Render(Engine& engine, unsigned framebuffer, int width, int hei
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDisable(GL_SCISSOR_TEST);
 
-    RenderWorld* world = RenderWorld::Find(engine);
+    RenderWorld* world = engine.FindService<RenderWorld>();
     cameraOrder.clear();
     if (world)
         for (Camera* c : world->Cameras())

@@ -361,7 +361,7 @@ void GlUiRenderer::EmitText(const Text& text, const Frame& f, float scale, float
 void GlUiRenderer::Build(Engine& engine) {
     vertices.clear();
     indices.clear();
-    EventSystem* events = engine.GetModule<EventSystem>();
+    EventSystem* events = engine.FindService<EventSystem>();
     if (!events) return;
     events->UpdateLayout();
     events->CollectGraphics(graphics);

@@ -275,8 +275,8 @@ protected:
 TEST_F(AdsPumpTest, EngineDrivesTheInstalledSdkOnceAFrameInRealTime) {
     auto sdk = std::make_shared<CountingSdk>();
     Ads::SetSdk(sdk);
-    Ads::AttachTo(engine);
-    Ads::AttachTo(engine);
+    engine.Service<AdSdkPump>();
+    engine.Service<AdSdkPump>();
     engine.time.timeScale = 0;
     Frames(3, 0.25);
     ASSERT_EQ(sdk->times.size(), 3u);

@@ -19,7 +19,7 @@ class AudioTest : public testsupport::EngineTest {
 protected:
     void SetUp() override {
         AudioSystem::SetBackendFactory(nullptr);
-        audio = &AudioSystem::Of(engine);
+        audio = &engine.Service<AudioSystem>();
         listenerObject = GameObject::Create("Ears");
         listener = listenerObject->AddComponent<AudioListener>();
         speaker = GameObject::Create("Speaker");

@@ -22,7 +22,7 @@ class MixBusTest : public testsupport::EngineTest {
 protected:
     void SetUp() override {
         AudioSystem::SetBackendFactory(nullptr);
-        audio = &AudioSystem::Of(engine);
+        audio = &engine.Service<AudioSystem>();
     }
     AudioSource* Source(AudioBus bus, float volume = 1) {
         auto* s = GameObject::Create("Source")->AddComponent<AudioSource>();

@@ -107,7 +107,7 @@ TEST(OpenAlFallback, NoDeviceFallsBackToTheNullBackendWithOneLine) {
     engine::LogCapture log;
     engine::AudioSystem::SetBackendFactory(
         [] { return std::make_unique<OpenAlBackend>("no device has this name", OpenAlBackend::Mode::Device); });
-    engine::AudioSystem& audio = engine::AudioSystem::Of(engine);
+    engine::AudioSystem& audio = engine.Service<engine::AudioSystem>();
     engine::AudioSystem::SetBackendFactory(nullptr);
     EXPECT_NE(dynamic_cast<engine::NullAudioBackend*>(&audio.Backend()), nullptr);
     size_t lines = 0;

@@ -342,7 +342,7 @@ TEST_F(NavigationTest, SceneLoadRebuildsTheMeshAndReusesAnIdenticalOne) {
     LogCapture log;
     engine.LoadSceneNow("NavTestA");
     // The agent created the service while the scene was built, so the mesh exists at load.
-    NavMeshModule* module = engine.GetModule<NavMeshModule>();
+    NavMeshModule* module = engine.FindService<NavMeshModule>();
     ASSERT_NE(module, nullptr);
     EXPECT_EQ(module->BuildCount(), 1);
     EXPECT_EQ(log.Count("NavMesh: built 'NavTestA'"), 1u);
@@ -374,7 +374,7 @@ TEST_F(NavigationTest, SceneLoadRebuildsTheMeshAndReusesAnIdenticalOne) {
         f->layer = GroundLayer();
         f->AddComponent<MeshFilter>()->mesh = Quad(10, 10);
         EXPECT_TRUE(NavMesh::SamplePosition(Vector3(0, 0, 0), hit, 0.2f));
-        EXPECT_EQ(NavMeshModule::Get(restarted).BuildCount(), 0);
+        EXPECT_EQ(restarted.Service<NavMeshModule>().BuildCount(), 0);
     }
     EXPECT_TRUE(NavMesh::SamplePosition(Vector3(0, 0, 0), hit, 0.2f));  // back on the first engine
 }
@@ -400,7 +400,7 @@ TEST_F(NavigationSceneFileTest, SettingsAndAgentsComeFromTheSceneFile) {
         R"({ "name": "Floor", "layer": "Ground", "components": [ { "type": "MeshFilter", "mesh": { "primitive": "plane", "size": [10, 10] } } ] })";
     const std::string slime =
         R"({ "name": "Slime", "position": [0, 0, 0], "components": [ { "type": "NavMeshAgent", "velocity": [2, 0, 0] } ] })";
-    NavMesh::Install(engine);
+    engine.Service<NavMeshModule>();
 
     // No erosion and fine cells: the walkable edge is the floor's own, or up to a cell past it
     // (cells the floor only touches count as walkable).

@@ -76,7 +76,7 @@ protected:
         return f;
     }
     engine::PhysicsWorld::Stats Stats() const {
-        engine::PhysicsWorld* w = engine::PhysicsWorld::Find(engine);
+        engine::PhysicsWorld* w = engine.FindService<engine::PhysicsWorld>();
         return w ? w->GetStats() : engine::PhysicsWorld::Stats{};
     }
     // Steps until every dynamic body sleeps (at most `limit` steps); the number of steps taken.

@@ -212,7 +212,7 @@ TEST_F(MaterialDataTest, SceneDataBuildsASharedSeenCity) {
     EXPECT_FLOAT_EQ(cam->fieldOfView, 45);
     EXPECT_EQ(cam->cullingMask, (1 << 0) | (1 << 8));
 
-    RenderWorld& world = RenderWorld::Of(engine);
+    RenderWorld& world = engine.Service<RenderWorld>();
     ASSERT_EQ(world.Lights().size(), 1u);
     EXPECT_EQ(world.Lights()[0]->shadows, LightShadows::Soft);
     EXPECT_FLOAT_EQ(world.Lights()[0]->intensity, 1.2f);

@@ -186,7 +186,7 @@ TEST_F(VisibilityTest, DestroyedRenderersLeaveTheListsAndTheWorld) {
     MeshRenderer* b = Box("B", {1, 0, 10});
     Frames(1);
     ASSERT_EQ(cam->visibleRenderers().size(), 2u);
-    RenderWorld& world = RenderWorld::Of(engine);
+    RenderWorld& world = engine.Service<RenderWorld>();
     EXPECT_EQ(world.Renderers().size(), 2u);
     Destroy(&a->gameObject());
     Frames(1);

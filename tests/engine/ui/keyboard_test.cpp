@@ -22,7 +22,7 @@ protected:
         if (shift) engine.input.SetKey(KeyCode::LeftShift, false);
         Frames(1);
     }
-    engine::EventSystem& Events() { return engine::EventSystem::For(engine); }
+    engine::EventSystem& Events() { return engine.Service<engine::EventSystem>(); }
     engine::Selectable* Focus() { return Events().focusedSelectable(); }
 
     engine::Canvas* canvas = nullptr;

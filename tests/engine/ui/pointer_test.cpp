@@ -228,7 +228,7 @@ TEST_F(PointerTest, DrawOrderFollowsCanvasesAndHierarchy) {
     engine::Image* hidden = MakeImage("Hidden", bottom->transform(), Centered({0, 0}, {10, 10}));
     hidden->gameObject().SetActive(false);
     std::vector<engine::Graphic*> order;
-    engine::EventSystem::For(engine).CollectGraphics(order);
+    engine.Service<engine::EventSystem>().CollectGraphics(order);
     EXPECT_EQ(order, (std::vector<engine::Graphic*>{a, a1, b, t}));
 }
 

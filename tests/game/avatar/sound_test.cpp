@@ -64,7 +64,7 @@ protected:
         RegisterSlimeSounds();
         auto recorder = std::make_unique<Recorder>();
         device = recorder.get();
-        engine::AudioSystem::Of(engine).SetBackend(std::move(recorder));
+        engine.Service<engine::AudioSystem>().SetBackend(std::move(recorder));
         ears = engine::GameObject::Create("Ears")->AddComponent<engine::AudioListener>();
     }
 
@@ -180,7 +180,7 @@ TEST_F(SlimeSound, EatingSwellsToFullOnEveryBiteAndFadesInHalfASecond) {
     // master bus's limiter, which the bites over the loop may bring in).
     ears->transform().SetPosition(source.transform().position());
     Frames(1);
-    const float limit = engine::AudioSystem::Of(engine).LimiterGain();
+    const float limit = engine.Service<engine::AudioSystem>().LimiterGain();
     EXPECT_NEAR(source.effectiveGain(), source.volume * limit, 1e-4f);
     Frames(14);
     EXPECT_FLOAT_EQ(source.volume, 0);

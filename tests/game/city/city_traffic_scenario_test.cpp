@@ -42,7 +42,7 @@ protected:
     void SetUp() override {
         engine::LoadProjectSettings(GLOOPOLIS_SOURCE_DATA_DIR);
         engine::DataLoader::InstallSceneResolver(engine);
-        engine::NavMesh::Install(engine);
+        engine.Service<engine::NavMeshModule>();
         engine::Random::InitState(11);
     }
 

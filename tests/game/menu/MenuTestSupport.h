@@ -124,7 +124,7 @@ protected:
         ASSERT_NE(button, nullptr) << what;
         ASSERT_TRUE(RunUntil([&] { return button->gameObject().activeInHierarchy() && button->IsInteractable(); }, 5))
             << what << " does not take presses";
-        engine::EventSystem::For(engine).UpdateLayout();
+        engine.Service<engine::EventSystem>().UpdateLayout();
         engine::Tap(engine, *button);
     }
 

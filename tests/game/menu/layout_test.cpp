@@ -37,7 +37,7 @@ TEST_F(MenuLayoutTest, ControlsAreOnScreenApartAndHitWhereDrawnInBothOrientation
             {skills.speedButton, "speed"},              {skills.foodPointButton, "food"},
             {skills.currencyButton, "currency skill"},  {Play().play, "play"},
             {Play().startBigger, "start bigger"},       {Play().nextMode, "next mode"}};
-        engine::EventSystem::For(engine).UpdateLayout();
+        engine.Service<engine::EventSystem>().UpdateLayout();
         std::vector<engine::Rect> rects;
         for (const auto& [c, name] : controls) {
             ASSERT_TRUE(c->gameObject().activeInHierarchy()) << name;
@@ -46,7 +46,7 @@ TEST_F(MenuLayoutTest, ControlsAreOnScreenApartAndHitWhereDrawnInBothOrientation
             EXPECT_GE(r.yMin(), 0) << name;
             EXPECT_LE(r.xMax(), s.w) << name;
             EXPECT_LE(r.yMax(), s.h) << name;
-            const auto hit = engine::EventSystem::For(engine).Raycast(c->ClickPoint());
+            const auto hit = engine.Service<engine::EventSystem>().Raycast(c->ClickPoint());
             EXPECT_EQ(hit.handler, c) << name << " is covered where it is drawn by "
                                       << (hit.graphic ? hit.graphic->gameObject().Path() : "nothing");
             rects.push_back(r);

@@ -39,9 +39,9 @@ protected:
         Returning();
         auto r = std::make_unique<Recorder>();
         device = r.get();
-        engine::AudioSystem::Of(engine).SetBackend(std::move(r));
+        engine.Service<engine::AudioSystem>().SetBackend(std::move(r));
     }
-    SoundBoard& Board() { return SoundBoard::Of(engine); }
+    SoundBoard& Board() { return engine.Service<SoundBoard>(); }
     Recorder* device = nullptr;
 };
 
@@ -61,7 +61,7 @@ TEST_F(SoundBoardTest, EveryPressClicksAndADisabledButtonClicksSofter) {
     engine::Button* play = Screen().playButtons->Play();
     play->interactable = false;
     device->starts.clear();
-    engine::EventSystem::For(engine).UpdateLayout();
+    engine.Service<engine::EventSystem>().UpdateLayout();
     engine::Tap(engine, *play);
     Frames(2);
     EXPECT_EQ(device->Count(Zelvo::Sound::kClick), 0u);
@@ -117,7 +117,7 @@ TEST_F(SoundBoardTest, TheOptionsWindowFitsItsThreeSwitchesAtEverySize) {
         Click(Screen().optionsButton, "options");
         ASSERT_TRUE(RunUntil([this] { return UI().options->gameObject().activeSelf(); }, 2));
         Frames(30);
-        engine::EventSystem::For(engine).UpdateLayout();
+        engine.Service<engine::EventSystem>().UpdateLayout();
         Zelvo::MainUI::Options& o = *UI().options;
         const engine::Rect screen(0, 0, static_cast<float>(size.w), static_cast<float>(size.h));
         std::vector<engine::Rect> rects;
@@ -130,7 +130,7 @@ TEST_F(SoundBoardTest, TheOptionsWindowFitsItsThreeSwitchesAtEverySize) {
             EXPECT_GE(r.yMin(), 0);
             EXPECT_LE(r.xMax(), screen.xMax());
             EXPECT_LE(r.yMax(), screen.yMax());
-            EXPECT_EQ(engine::EventSystem::For(engine).Raycast(b->ClickPoint()).handler, b) << b->gameObject().name;
+            EXPECT_EQ(engine.Service<engine::EventSystem>().Raycast(b->ClickPoint()).handler, b) << b->gameObject().name;
             for (const engine::Rect& other : rects) EXPECT_FALSE(r.Overlaps(other)) << b->gameObject().Path();
             rects.push_back(r);
         }
