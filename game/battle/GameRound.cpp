@@ -71,7 +71,7 @@ void GameRound::RoundStart() {
 }
 
 void GameRound::OnRoundStart() {
-    started = true;
+    if (phase == Phase::Countdown) phase = Phase::Playing;
     timeCounter->played = true;
     ShowPlayScreen();
     PlayerData& profile = Persistent::PlayerData();
@@ -92,7 +92,7 @@ void GameRound::Pause() {
 }
 
 void GameRound::Resume() {
-    offerOpen = false;
+    if (phase == Phase::Offer) phase = Phase::Playing;
     player->Enable();
     engine::Time::SetTimeScale(1);
 }
@@ -135,8 +135,8 @@ void GameRound::DebugKeys() {
 void GameRound::CheckHalftimeAds(float elapsed) {
     if (elapsed < static_cast<float>(AdsTime())) return;
     timeCounter->TimeUpdated.Remove(this, &GameRound::CheckHalftimeAds);
-    if (ended || Decided()) return;
-    offerOpen = true;
+    if (phase == Phase::Over || Decided()) return;
+    phase = Phase::Offer;
     gameUI->Untouch();
     engine::Ref<GameRound> self(this);
     gameUI->ShowTimeOutChoice(
@@ -162,12 +162,12 @@ void GameRound::LvlUpIfRewarded(RewardedResult result) {
 // ---- time-up offer
 
 void GameRound::OnDefaultTimeIsUp() {
-    if (ended) return;
+    if (phase == Phase::Over) return;
     if (Decided()) {
         OnTimeIsUp();
         return;
     }
-    offerOpen = true;
+    phase = Phase::Offer;
     Pause();
     engine::Ref<GameRound> self(this);
     gameUI->ShowContinueChoice(
@@ -204,15 +204,14 @@ void GameRound::ExtendRoundTimeIfRewarded(RewardedResult result) {
 // ---- end of the round
 
 void GameRound::EndGame(bool won, const std::string& reason) {
-    if (ended) return;
-    ended = true;
-    started = false;
+    if (phase == Phase::Over) return;
+    const bool inOffer = phase == Phase::Offer;
+    phase = Phase::Over;
     wonRound = won;
     endReason = reason;
     timeCounter->played = false;
-    if (offerOpen) {
+    if (inOffer) {
         // Ended from inside an offer's pause: nothing is left waiting on it.
-        offerOpen = false;
         engine::Time::SetTimeScale(1);
     }
     RoundEnded.Raise();

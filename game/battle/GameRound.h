@@ -65,12 +65,17 @@ public:
     void Resume();
     void OnEndRound() { RoundEnded.Raise(); }
     bool IsPlayerFirst() const;
+    // Where the round is: behind the start countdown, being played, held paused by an offer
+    // window (or the rewarded ad it led to), or over (its bookkeeping done). A round moves
+    // Countdown -> Playing <-> Offer -> Over; it can end from any phase and stays over.
+    enum class Phase { Countdown, Playing, Offer, Over };
+    Phase CurrentPhase() const { return phase; }
     // The round has ended (its bookkeeping is done).
-    bool IsEnded() const { return ended; }
-    // The round is being played (the countdown is over and it has not ended).
-    bool IsStarted() const { return started; }
+    bool IsEnded() const { return phase == Phase::Over; }
+    // The round is being played (the countdown is over and it has not ended), offers included.
+    bool IsStarted() const { return phase == Phase::Playing || phase == Phase::Offer; }
     // An offer window (or the rewarded ad it led to) holds the battle paused.
-    bool OfferOpen() const { return offerOpen; }
+    bool OfferOpen() const { return phase == Phase::Offer; }
     // The outcome given to the end of the round (false and empty before it).
     bool Won() const { return wonRound; }
     const std::string& Reason() const { return endReason; }
@@ -134,9 +139,7 @@ private:
     void RoundStart();
     void DebugKeys();
 
-    bool ended = false;
-    bool started = false;
-    bool offerOpen = false;
+    Phase phase = Phase::Countdown;
     bool wonRound = false;
     std::string endReason;
 };

@@ -122,6 +122,53 @@ TEST_F(ClassicTest, WonOnTimeWithTheOffersRefused) {
     EXPECT_TRUE(Events("video_ads_available").empty()) << "refusing asks for no ad";
 }
 
+// The round's phase: the countdown, play, each offer's pause and back, then over for good.
+TEST_F(ClassicTest, ThePhaseGoesFromTheCountdownThroughTheOffersToTheEnd) {
+    using Phase = GameRound::Phase;
+    LoadBattle(GameSettings::GameMode::Classic);
+    round = dynamic_cast<ClassicRound*>(Round());
+    ASSERT_NE(round, nullptr);
+    EXPECT_EQ(round->CurrentPhase(), Phase::Countdown);
+    EXPECT_FALSE(round->IsStarted());
+    StartPlaying();
+    EXPECT_EQ(round->CurrentPhase(), Phase::Playing);
+    round->timeSpeed = 5;
+    PlayTo(45);
+    ASSERT_TRUE(Open(UI()->halfTimeWnd));
+    EXPECT_EQ(round->CurrentPhase(), Phase::Offer);
+    EXPECT_TRUE(round->IsStarted() && round->OfferOpen()) << "an offer pauses a round that is still played";
+    Press(UI()->halfTimeWnd, false);
+    EXPECT_EQ(round->CurrentPhase(), Phase::Playing);
+    ASSERT_TRUE(RunUntil([&] { return Open(UI()->extraTimeWnd); }, 30));
+    EXPECT_EQ(round->CurrentPhase(), Phase::Offer);
+    Press(UI()->extraTimeWnd, false);
+    EXPECT_EQ(round->CurrentPhase(), Phase::Over);
+    EXPECT_FALSE(round->IsStarted() || round->OfferOpen());
+    const bool won = round->Won();
+    round->EndGame(!won, "again");
+    round->Resume();
+    EXPECT_EQ(round->CurrentPhase(), Phase::Over) << "an ended round stays over";
+    EXPECT_EQ(round->Won(), won) << "the first end is the one kept";
+}
+
+// A round ended behind the countdown (the debug key) does not count as started when the
+// countdown runs out.
+TEST_F(ClassicTest, ARoundEndedDuringTheCountdownStaysOver) {
+    LoadBattle(GameSettings::GameMode::Classic);
+    round = dynamic_cast<ClassicRound*>(Round());
+    ASSERT_NE(round, nullptr);
+    ASSERT_EQ(round->CurrentPhase(), GameRound::Phase::Countdown);
+    Zelvo::Game::CheatsEnabled = true;
+    engine.input.SetKey(engine::KeyCode::Backspace, true);
+    Frames(1, 1.0 / 30.0);
+    engine.input.SetKey(engine::KeyCode::Backspace, false);
+    Zelvo::Game::CheatsEnabled = false;
+    ASSERT_TRUE(round->IsEnded());
+    Frames(300, 1.0 / 30.0);  // well past the curtain and the countdown
+    EXPECT_EQ(round->CurrentPhase(), GameRound::Phase::Over);
+    EXPECT_FALSE(round->IsStarted());
+}
+
 TEST_F(ClassicTest, EatenWithTheResurrectionRefusedIsALoss) {
     Start();
     PlayTo(30);
