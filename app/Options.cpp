@@ -1,7 +1,6 @@
 #include "app/Options.h"
 
 #include <CLI/CLI.hpp>
-#include <charconv>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -9,6 +8,8 @@
 #include <functional>
 #include <cstdio>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "engine/storage/DataPaths.h"
 #include "harness/battle/BattleRunner.h"
@@ -51,6 +52,8 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, AppOptions& o
     // Texts that become enums once the whole line is read (the checks below quote them).
     std::string until, mode, offers = "refuse", ads = "fill", lang;
     bool noVsync = false;
+    std::vector<std::string> modeNames;
+    for (GameSettings::GameMode m : harness::kBattleModes) modeNames.push_back(harness::BattleModeName(m));
     CLI::App cli{"Gloopolis: eat the city, grow, and be the biggest slime in town."};
     cli.add_flag("--headless", s.headless, "run without a window, sound or real clock (tests, benchmarks, soak runs)");
     cli.add_option("--data-dir", s.dataDir, "folder for the saved profile (default: $XDG_DATA_HOME/gloopolis)");
@@ -62,7 +65,7 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, AppOptions& o
     cli.add_option("--dt", dtText, "headless frame time in seconds, 0.0001 to 1 (default 1/60)")->type_name("SECONDS");
     cli.add_option("--until", until, "when a headless run stops: frames:N, seconds:S, battles:N (the menu loop) or battle-end");
     cli.add_option("--mode", mode, "play one headless battle of this mode: classic, eatall or deathmatch")
-        ->check(CLI::IsMember({"classic", "eatall", "deathmatch"}));
+        ->check(CLI::IsMember(modeNames));
     cli.add_option("--offers", offers, "what a headless battle answers to every offer: accept or refuse")
         ->check(CLI::IsMember({"accept", "refuse"}));
     cli.add_option("--summary", o.summary, "write the battle's JSON summary to FILE (- for standard output)");

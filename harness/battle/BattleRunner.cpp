@@ -301,9 +301,8 @@ std::shared_ptr<BattleOffers> MakeBattleOffers(engine::Engine& e, Offers offers,
 }
 
 std::optional<GameMode> ParseBattleMode(const std::string& text, std::string& error) {
-    if (text == "classic") return GameMode::Classic;
-    if (text == "eatall") return GameMode::EatAll;
-    if (text == "deathmatch") return GameMode::Deathmatch;
+    for (GameMode mode : kBattleModes)
+        if (text == BattleModeName(mode)) return mode;
     error = "--mode takes classic, eatall or deathmatch, not '" + text + "'";
     return std::nullopt;
 }
