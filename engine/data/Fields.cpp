@@ -110,6 +110,13 @@ void FieldIO<AnimationCurve>::Read(const Json& j, AnimationCurve& v, const ReadC
     v = AnimationCurve(frames);
 }
 
+void CheckRequiredValue(const Json& j, const ReadContext& at) {
+    if (j.is_null()) at.Fail(kRequiredNotSet);
+    if (j.is_array())
+        for (size_t i = 0; i < j.size(); ++i)
+            if (j[i].is_null()) at.At(i).Fail(kRequiredNotSet);
+}
+
 void ReadObjectReference(const Json& j, const ReadContext& c, std::function<void(GameObject*)> set,
                          std::function<std::string(GameObject&)> check) {
     if (j.is_null()) {

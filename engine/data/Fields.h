@@ -253,40 +253,89 @@ struct FieldIO<S, std::enable_if_t<HasDescribe<S>::value && !std::is_base_of_v<O
 };
 
 // ---- field sets
+// What a field may be marked Required for: a reference (an object, a component, a shared
+// resource) or a list of them. A required reference must be given and not null (each element
+// of a required list too); the loader and the validator report "required reference is not set"
+// at its JSON path. Rules between fields stay in the validators.
+template <class M>
+struct IsReferenceField : std::bool_constant<std::is_pointer_v<M>> {};
+template <class R>
+struct IsReferenceField<Ref<R>> : std::true_type {};
+template <class R>
+struct IsReferenceField<std::shared_ptr<R>> : std::true_type {};
+template <class R>
+struct IsReferenceField<std::vector<R>> : IsReferenceField<R> {};
+
+inline constexpr const char* kRequiredNotSet = "required reference is not set";
+
 template <class T>
 class FieldSet {
 public:
     using Reader = std::function<void(T&, const Json&, const ReadContext&)>;
 
+    // The declaration of one field; `Required()` says the data must set it.
+    template <class M>
+    class Declared {
+    public:
+        Declared(FieldSet& set, std::string name) : set(set), name(std::move(name)) {}
+        Declared& Required() {
+            static_assert(IsReferenceField<M>::value, "only a reference or a list of references can be required");
+            set.entries[name].required = true;
+            return *this;
+        }
+
+    private:
+        FieldSet& set;
+        std::string name;
+    };
+
     template <class M, class Owner>
-    FieldSet& Field(const std::string& name, M Owner::*member) {
+    Declared<M> Field(const std::string& name, M Owner::*member) {
         static_assert(std::is_base_of_v<Owner, T>);
-        readers[name] = [member](T& self, const Json& j, const ReadContext& c) {
+        entries[name].read = [member](T& self, const Json& j, const ReadContext& c) {
             FieldIO<M>::Read(j, static_cast<Owner&>(self).*member, c);
         };
-        return *this;
+        return Declared<M>(*this, name);
     }
 
-    // A field with its own reader (for types that need a custom form).
-    FieldSet& Custom(const std::string& name, Reader reader) {
-        readers[name] = std::move(reader);
-        return *this;
+    // A field with its own reader (for types that need a custom form); `void` lets it be
+    // marked Required whatever it reads (its value must then be given and not null).
+    Declared<void*> Custom(const std::string& name, Reader reader) {
+        entries[name].read = std::move(reader);
+        return Declared<void*>(*this, name);
     }
 
     const Reader* Find(const std::string& name) const {
-        auto it = readers.find(name);
-        return it == readers.end() ? nullptr : &it->second;
+        auto it = entries.find(name);
+        return it == entries.end() ? nullptr : &it->second.read;
     }
-    bool Empty() const { return readers.empty(); }
+    bool IsRequired(const std::string& name) const {
+        auto it = entries.find(name);
+        return it != entries.end() && it->second.required;
+    }
+    bool Empty() const { return entries.empty(); }
     std::vector<std::string> Names() const {
         std::vector<std::string> out;
-        for (auto& [k, v] : readers) out.push_back(k);
+        for (auto& [k, v] : entries) out.push_back(k);
+        return out;
+    }
+    std::vector<std::string> RequiredNames() const {
+        std::vector<std::string> out;
+        for (auto& [k, v] : entries)
+            if (v.required) out.push_back(k);
         return out;
     }
 
 private:
-    std::map<std::string, Reader> readers;
+    struct Entry {
+        Reader read;
+        bool required = false;
+    };
+    std::map<std::string, Entry> entries;
 };
+
+// A required value given as null, or a required list with a null element: a DataError at it.
+void CheckRequiredValue(const Json& j, const ReadContext& at);
 
 template <class T>
 const FieldSet<T>& FieldsOf() {
@@ -315,8 +364,11 @@ void ReadFields(const Json& j, T& out, const ReadContext& ctx, std::initializer_
             for (auto& n : fields.Names()) known += (known.empty() ? "" : ", ") + n;
             at.Fail("unknown field '" + it.key() + "'" + (known.empty() ? " (this type has no fields)" : " (fields: " + known + ")"));
         }
+        if (fields.IsRequired(it.key())) CheckRequiredValue(it.value(), at);
         (*reader)(out, it.value(), at);
     }
+    for (const std::string& name : fields.RequiredNames())
+        if (!j.contains(name)) ctx.At(name).Fail(kRequiredNotSet);
 }
 
 template <class T>

@@ -11,7 +11,7 @@ GLOOPOLIS_COMPONENT(Zelvo::Avatar::Size, "Size");
 
 namespace Zelvo::Avatar {
 
-void Size::Describe(engine::FieldSet<Size>& f) { f.Field("triggerSphere", &Size::triggerSphere); }
+void Size::Describe(engine::FieldSet<Size>& f) { f.Field("triggerSphere", &Size::triggerSphere).Required(); }
 
 void Size::OnInitialized() { MaxValue = 12; }
 
@@ -25,7 +25,6 @@ void Size::SetProperties(std::shared_ptr<const ::SlimeProgress> table, int level
 void Size::GrowTo(int level) { TargetSize = progress->GetSizeByLevel(level); }
 
 float Size::Radius() const {
-    if (!triggerSphere) throw std::logic_error("Size on '" + gameObject().Path() + "': triggerSphere is not set");
     return TargetSize * triggerSphere->radius();
 }
 

@@ -32,7 +32,6 @@ public:
     void GrowTo(int level);
 
     // World radius once the easing has caught up: TargetSize × the trigger sphere's radius.
-    // Throws std::logic_error when the trigger sphere reference is missing.
     float Radius() const;
 
     void FixedUpdate() override;

@@ -23,7 +23,7 @@ GLOOPOLIS_COMPONENT(Zelvo::Avatar::Slime, "Slime");
 namespace Zelvo::Avatar {
 
 void Slime::Describe(engine::FieldSet<Slime>& f) {
-    f.Field("eatPoint", &Slime::eatPoint);
+    f.Field("eatPoint", &Slime::eatPoint).Required();
     f.Field("slimeRenderer", &Slime::slimeRenderer);
 }
 

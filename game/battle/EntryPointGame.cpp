@@ -34,8 +34,8 @@ EntryPointGame::~EntryPointGame() = default;
 
 void EntryPointGame::Describe(engine::FieldSet<EntryPointGame>& f) {
     f.Field("carRoad", &EntryPointGame::carRoad);
-    f.Field("humenRoad", &EntryPointGame::humenRoad);
-    f.Field("roadUsers", &EntryPointGame::roadUsers);
+    f.Field("humenRoad", &EntryPointGame::humenRoad).Required();
+    f.Field("roadUsers", &EntryPointGame::roadUsers).Required();
     f.Field("gameUI", &EntryPointGame::gameUI);
     f.Field("enemyBehavior", &EntryPointGame::enemyBehavior);
 }
@@ -44,10 +44,7 @@ void EntryPointGame::Broken(const char* what) const {
     throw std::logic_error("EntryPointGame '" + gameObject().Path() + "': " + what);
 }
 
-Zelvo::GameUI::EnemyMarkerViewer* EntryPointGame::MarkerViewer() const {
-    if (!gameUI->EnemyMarkerViewer()) Broken("the battle UI has no enemy marker viewer");
-    return gameUI->EnemyMarkerViewer();
-}
+Zelvo::GameUI::EnemyMarkerViewer* EntryPointGame::MarkerViewer() const { return gameUI->EnemyMarkerViewer(); }
 
 void EntryPointGame::SetUp() {
     if (setUp) return;
@@ -70,9 +67,7 @@ void EntryPointGame::CreateBattleField() {
     field = GetComponent<Field>();
     if (!field) Broken("no Field on the entry's object");
     field->Create();
-    if (!humenRoad) Broken("humenRoad is not set");
     if (!carRoad) Broken("carRoad is not set");
-    if (!roadUsers) Broken("roadUsers is not set");
     // Footpaths first: the traffic takes the people's graph, then the cars'.
     traffic = std::make_unique<Zelvo::Traffic::RoadTraffic>(humenRoad, carRoad, roadUsers);
     traffic->Create();
@@ -84,6 +79,7 @@ void EntryPointGame::CreateBattleField() {
 }
 
 void EntryPointGame::StartRound() {
+    // Not required in the data: a city is checked on its own, without the battle UI and bots.
     if (!gameUI) Broken("gameUI is not set");
     slimeKeeper = GetComponent<SlimeKeeper>();
     if (!slimeKeeper) Broken("no SlimeKeeper on the entry's object");
@@ -112,7 +108,6 @@ void EntryPointGame::StartClassicRound() {
     round = classic;
     leaderboard = board;
     CreateSlimesWithBots();
-    if (!gameUI->ClassicPlayScreen()) Broken("the battle UI has no Classic play screen");
     board->BoardChanged.Add(gameUI->ClassicPlayScreen(), &Zelvo::GameUI::ClassicPlayScreen::UpdateLeaderboard);
     classic->Prepare(*gameUI, *slimeKeeper->Player(), *board);
     classic->Initialize();
@@ -144,7 +139,6 @@ void EntryPointGame::StartDeathMatch() {
     leaderboard = deadpool;
     // The bots of this mode draw from the same behaviour set as in Classic.
     CreateSlimesWithBots();
-    if (!gameUI->DeathMatchPlayScreen()) Broken("the battle UI has no Deathmatch play screen");
     deadpool->BoardChanged.Add(gameUI->DeathMatchPlayScreen(), &Zelvo::GameUI::DeathMatchPlayScreen::UpdateLeaderboard);
     deathMatch->Prepare(*gameUI, *slimeKeeper->Player(), *deadpool);
     deathMatch->Initialize();

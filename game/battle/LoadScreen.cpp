@@ -6,7 +6,7 @@
 
 GLOOPOLIS_COMPONENT(LoadScreen, "LoadScreen");
 
-void LoadScreen::Describe(engine::FieldSet<LoadScreen>& f) { f.Field("canvasGroup", &LoadScreen::canvasGroup); }
+void LoadScreen::Describe(engine::FieldSet<LoadScreen>& f) { f.Field("canvasGroup", &LoadScreen::canvasGroup).Required(); }
 
 void LoadScreen::SetAlpha(float value) {
     alpha = value;

@@ -15,16 +15,10 @@ GLOOPOLIS_COMPONENT(Zelvo::GameUI::EatProgress, "EatProgress");
 namespace Zelvo::GameUI {
 
 void EatProgress::Describe(engine::FieldSet<EatProgress>& f) {
-    f.Field("sizeReference", &EatProgress::sizeReference);
-    f.Field("fill", &EatProgress::fill);
+    f.Field("sizeReference", &EatProgress::sizeReference).Required();
+    f.Field("fill", &EatProgress::fill).Required();
     f.Field("stepTemplate", &EatProgress::stepTemplate);
-    f.Field("percent", &EatProgress::percent);
-}
-
-void EatProgress::Require() const {
-    if (!sizeReference) throw std::logic_error(gameObject().Path() + ": sizeReference is not set");
-    if (!fill) throw std::logic_error(gameObject().Path() + ": fill is not set");
-    if (!percent) throw std::logic_error(gameObject().Path() + ": percent is not set");
+    f.Field("percent", &EatProgress::percent).Required();
 }
 
 float EatProgress::BarPosition(float progress) const {
@@ -46,7 +40,6 @@ float EatProgress::MinimumFill() const {
 }
 
 void EatProgress::SetProgress(float progress) {
-    Require();
     float width = sizeReference->rect().width * BarPosition(progress);
     if (progress > 0) width = std::max(width, MinimumFill());
     fill->SetSizeWithCurrentAnchors(engine::RectTransform::Axis::Horizontal, width);

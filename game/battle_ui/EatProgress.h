@@ -39,7 +39,6 @@ public:
     static void Describe(engine::FieldSet<EatProgress>& f);
 
 private:
-    void Require() const;
     std::vector<engine::GameObject*> steps;
     std::vector<float> tiers;  // 0, the thresholds ascending, 1 (shares); empty: a linear bar
 };

@@ -17,7 +17,7 @@ GLOOPOLIS_COMPONENT(Zelvo::GameUI::EatenPointViewer, "EatenPointViewer");
 namespace Zelvo::GameUI {
 
 void EatenPointViewer::Describe(engine::FieldSet<EatenPointViewer>& f) {
-    f.Field("textTemplate", &EatenPointViewer::textTemplate);
+    f.Field("textTemplate", &EatenPointViewer::textTemplate).Required();
     f.Field("scale", &EatenPointViewer::scale);
     f.Field("moveX", &EatenPointViewer::moveX);
     f.Field("moveY", &EatenPointViewer::moveY);
@@ -49,7 +49,6 @@ void EatenPointViewer::ShowAmount(float value, const std::string& suffix, float 
 
 engine::Text* EatenPointViewer::ShowPoint(const std::string& value, float point, engine::Vector3 worldPosition) {
     if (!pool) {
-        if (!textTemplate) throw std::logic_error(gameObject().Path() + ": textTemplate is not set");
         pool = std::make_unique<RuntimePool<engine::Text>>(*textTemplate, kPoolSize, &transform());
     }
     engine::Text* text = pool->Spawn();

@@ -31,10 +31,10 @@ using Zelvo::Avatar::Slime;
 // ---- Marker
 
 void Marker::Describe(engine::FieldSet<Marker>& f) {
-    f.Field("outsideMarker", &Marker::outsideMarker);
-    f.Field("insideMarker", &Marker::insideMarker);
-    f.Field("levels", &Marker::levels);
-    f.Field("nick", &Marker::nick);
+    f.Field("outsideMarker", &Marker::outsideMarker).Required();
+    f.Field("insideMarker", &Marker::insideMarker).Required();
+    f.Field("levels", &Marker::levels).Required();
+    f.Field("nick", &Marker::nick).Required();
     f.Field("label", &Marker::label);
     f.Field("labelGroup", &Marker::labelGroup);
 }
@@ -48,15 +48,7 @@ float EstimatedTextWidth(const engine::Text& text) {
     return static_cast<float>(glyphs) * 0.74f * static_cast<float>(text.fontSize);
 }
 
-void Marker::Require() const {
-    if (!outsideMarker) throw std::logic_error(gameObject().Path() + ": outsideMarker is not set");
-    if (!insideMarker) throw std::logic_error(gameObject().Path() + ": insideMarker is not set");
-    if (!levels) throw std::logic_error(gameObject().Path() + ": levels is not set");
-    if (!nick) throw std::logic_error(gameObject().Path() + ": nick is not set");
-}
-
 void Marker::Init(Slime& bot) {
-    Require();
     slime = &bot;
     outsideMarker->color = bot.color;
     levels->color = bot.color;
@@ -127,7 +119,7 @@ void Marker::PlaceLabel(engine::Vector2 offset, float alpha) {
 
 void EnemyMarkerViewer::Describe(engine::FieldSet<EnemyMarkerViewer>& f) {
     f.Field("markerParent", &EnemyMarkerViewer::markerParent);
-    f.Field("markerTemplate", &EnemyMarkerViewer::markerTemplate);
+    f.Field("markerTemplate", &EnemyMarkerViewer::markerTemplate).Required();
     f.Field("xMin", &EnemyMarkerViewer::xMin);
     f.Field("yMin", &EnemyMarkerViewer::yMin);
     f.Field("width", &EnemyMarkerViewer::width);
@@ -144,7 +136,6 @@ void EnemyMarkerViewer::SetPlayer(Slime& slime) { player = &slime; }
 engine::Camera* EnemyMarkerViewer::Camera() const { return camera ? camera : engine::Camera::main(); }
 
 void EnemyMarkerViewer::OnEnemyCreate(Slime& enemy) {
-    if (!markerTemplate) throw std::logic_error(gameObject().Path() + ": markerTemplate is not set");
     engine::Transform* parent = markerParent ? &markerParent->transform() : &transform();
     engine::GameObject* copy = engine::Instantiate(markerTemplate->gameObject(), parent);
     auto* marker = copy ? copy->GetComponent<Marker>() : nullptr;

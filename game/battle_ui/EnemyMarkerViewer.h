@@ -75,7 +75,6 @@ private:
     void OnDie(Zelvo::Avatar::Slime&);
     void OnResurect(Zelvo::Avatar::Slime&);
     void OnLevelChange();
-    void Require() const;
 
     engine::Vector2 labelRest;
 };

@@ -28,40 +28,22 @@ using Zelvo::Avatar::Slime;
 
 namespace {
 
-template <class T>
-T& Need(T* p, const engine::Component& owner, const std::string& field) {
-    if (!p) throw std::logic_error(owner.gameObject().Path() + ": " + field + " is not set");
-    return *p;
-}
-
 bool IsPlayer(const Slime& slime) {
     return slime.GetAvatarComponent<PlayerInput>() || slime.GetComponentInChildren<PlayerInput>(true);
-}
-
-void RequireRow(const PoinView& row) {
-    Need(row.nickname, row, "nickname");
-    Need(row.place, row, "place");
-    Need(row.point, row, "point");
 }
 
 }  // namespace
 
 void PoinView::Describe(engine::FieldSet<PoinView>& f) {
-    f.Field("nickname", &PoinView::nickname);
-    f.Field("place", &PoinView::place);
-    f.Field("point", &PoinView::point);
+    f.Field("nickname", &PoinView::nickname).Required();
+    f.Field("place", &PoinView::place).Required();
+    f.Field("point", &PoinView::point).Required();
     f.Field("greenBG", &PoinView::greenBG);
 }
 
 // ---- common
 
-void GameOverScreen::RequireCommon() const {
-    Need(reason, *this, "reason");
-    Need(continueBtn, *this, "continueBtn");
-}
-
 void GameOverScreen::ShowCommon(const std::string& reasonText, std::function<void()> loadMainMenu) {
-    RequireCommon();
     reason->text = reasonText;
     LoadMainMenu = std::move(loadMainMenu);
     gameObject().SetActive(true);
@@ -92,7 +74,7 @@ void GameOverScreen::GoToMainMenu() {
 
 void ClassicGameOverScreen::Describe(engine::FieldSet<ClassicGameOverScreen>& f) {
     DescribeCommon(f);
-    f.Field("pointViews", &ClassicGameOverScreen::pointViews);
+    f.Field("pointViews", &ClassicGameOverScreen::pointViews).Required();
 }
 
 void ClassicGameOverScreen::OnDataLoaded() {
@@ -117,8 +99,7 @@ void ClassicGameOverScreen::Show(const std::vector<Slime*>& slimes, const std::s
     for (size_t i = 0; i < slimes.size(); ++i)
         if (slimes[i] && IsPlayer(*slimes[i])) playerAt = i;
     for (size_t i = 0; i < rows; ++i) {
-        PoinView& row = Need(pointViews[i], *this, "pointViews[" + std::to_string(i) + "]");
-        RequireRow(row);
+        PoinView& row = *pointViews[i];
         const size_t standing = i + 1 == rows && playerAt >= rows && playerAt < slimes.size() ? playerAt : i;
         const Slime* slime = slimes[standing];
         if (!slime) continue;
@@ -136,18 +117,17 @@ void ClassicGameOverScreen::Show(const std::vector<Slime*>& slimes, const std::s
 
 void DeathmatchGameOverScreen::Describe(engine::FieldSet<DeathmatchGameOverScreen>& f) {
     DescribeCommon(f);
-    f.Field("pointView", &DeathmatchGameOverScreen::pointView);
-    f.Field("deadAlive", &DeathmatchGameOverScreen::deadAlive);
-    f.Field("deadCount", &DeathmatchGameOverScreen::deadCount);
-    f.Field("aliveCount", &DeathmatchGameOverScreen::aliveCount);
+    f.Field("pointView", &DeathmatchGameOverScreen::pointView).Required();
+    f.Field("deadAlive", &DeathmatchGameOverScreen::deadAlive).Required();
+    f.Field("deadCount", &DeathmatchGameOverScreen::deadCount).Required();
+    f.Field("aliveCount", &DeathmatchGameOverScreen::aliveCount).Required();
 }
 
 void DeathmatchGameOverScreen::Show(const std::vector<Slime*>& slimes, Slime* player, const std::string& reasonText,
                                     std::function<void()> loadMainMenu) {
     ShowCommon(reasonText, std::move(loadMainMenu));
     continueBtn->gameObject().SetActive(true);
-    PoinView& row = Need(pointView, *this, "pointView");
-    RequireRow(row);
+    PoinView& row = *pointView;
     if (player) {
         row.nickname->text = player->Nickname;
         row.point->text = std::to_string(player->EarnedCurrency);
@@ -160,13 +140,13 @@ void DeathmatchGameOverScreen::Show(const std::vector<Slime*>& slimes, Slime* pl
         else
             ++alive;
     }
-    engine::GameObject& panel = Need(deadAlive, *this, "deadAlive");
+    engine::GameObject& panel = *deadAlive;
     if (alive == 1 && player && !player->IsDead()) {
         panel.SetActive(false);
     } else {
         panel.SetActive(true);
-        Need(aliveCount, *this, "aliveCount").text = std::to_string(alive);
-        Need(deadCount, *this, "deadCount").text = std::to_string(dead);
+        aliveCount->text = std::to_string(alive);
+        deadCount->text = std::to_string(dead);
     }
 }
 
@@ -174,17 +154,15 @@ void DeathmatchGameOverScreen::Show(const std::vector<Slime*>& slimes, Slime* pl
 
 void EatAllGameOverScreen::Describe(engine::FieldSet<EatAllGameOverScreen>& f) {
     DescribeCommon(f);
-    f.Field("pointView", &EatAllGameOverScreen::pointView);
-    f.Field("eatProgress", &EatAllGameOverScreen::eatProgress);
+    f.Field("pointView", &EatAllGameOverScreen::pointView).Required();
+    f.Field("eatProgress", &EatAllGameOverScreen::eatProgress).Required();
 }
 
 void EatAllGameOverScreen::Show(Slime* player, const std::string& reasonText, FoodCourt& foodCourt,
                                 std::function<void()> loadMainMenu) {
     ShowCommon(reasonText, std::move(loadMainMenu));
     continueBtn->gameObject().SetActive(false);
-    PoinView& row = Need(pointView, *this, "pointView");
-    RequireRow(row);
-    Need(eatProgress, *this, "eatProgress");
+    PoinView& row = *pointView;
     if (player) row.nickname->text = player->Nickname;
     StartRoutine(PlayFilling(foodCourt.CeilProgress(), player ? player->EarnedCurrency : 0));
 }

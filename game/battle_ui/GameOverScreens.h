@@ -49,12 +49,11 @@ public:
 protected:
     // Reason text, stored action, screen shown, continue button wired.
     void ShowCommon(const std::string& reason, std::function<void()> LoadMainMenu);
-    void RequireCommon() const;
 
     template <class T>
     static void DescribeCommon(engine::FieldSet<T>& f) {
-        f.Field("reason", &GameOverScreen::reason);
-        f.Field("continueBtn", &GameOverScreen::continueBtn);
+        f.Field("reason", &GameOverScreen::reason).Required();
+        f.Field("continueBtn", &GameOverScreen::continueBtn).Required();
     }
 
 private:

@@ -18,38 +18,17 @@ namespace Zelvo::GameUI {
 
 void GameUI::Describe(engine::FieldSet<GameUI>& f) {
     f.Field("slimeProgress", &GameUI::slimeProgress);
-    f.Field("prepareScreen", &GameUI::prepareScreen);
-    f.Field("classicPlayScreen", &GameUI::classicPlayScreen);
-    f.Field("eatAllPlayScreen", &GameUI::eatAllPlayScreen);
-    f.Field("deathMatchPlayScreen", &GameUI::deathMatchPlayScreen);
-    f.Field("classicGameOverScreen", &GameUI::classicGameOverScreen);
-    f.Field("eatAllGameOverScreen", &GameUI::eatAllGameOverScreen);
-    f.Field("deathmatchGameOverScreen", &GameUI::deathmatchGameOverScreen);
-    f.Field("halfTimeWnd", &GameUI::halfTimeWnd);
-    f.Field("deathWnd", &GameUI::deathWnd);
-    f.Field("extraTimeWnd", &GameUI::extraTimeWnd);
-    f.Field("enemyMarkerViewer", &GameUI::enemyMarkerViewer);
-}
-
-void GameUI::Require() const {
-    const struct {
-        const void* p;
-        const char* name;
-    } refs[] = {
-        {prepareScreen, "prepareScreen"},
-        {classicPlayScreen, "classicPlayScreen"},
-        {eatAllPlayScreen, "eatAllPlayScreen"},
-        {deathMatchPlayScreen, "deathMatchPlayScreen"},
-        {classicGameOverScreen, "classicGameOverScreen"},
-        {eatAllGameOverScreen, "eatAllGameOverScreen"},
-        {deathmatchGameOverScreen, "deathmatchGameOverScreen"},
-        {halfTimeWnd, "halfTimeWnd"},
-        {deathWnd, "deathWnd"},
-        {extraTimeWnd, "extraTimeWnd"},
-        {enemyMarkerViewer, "enemyMarkerViewer"},
-    };
-    for (const auto& r : refs)
-        if (!r.p) throw std::logic_error("GameUI '" + gameObject().Path() + "': " + r.name + " is not set");
+    f.Field("prepareScreen", &GameUI::prepareScreen).Required();
+    f.Field("classicPlayScreen", &GameUI::classicPlayScreen).Required();
+    f.Field("eatAllPlayScreen", &GameUI::eatAllPlayScreen).Required();
+    f.Field("deathMatchPlayScreen", &GameUI::deathMatchPlayScreen).Required();
+    f.Field("classicGameOverScreen", &GameUI::classicGameOverScreen).Required();
+    f.Field("eatAllGameOverScreen", &GameUI::eatAllGameOverScreen).Required();
+    f.Field("deathmatchGameOverScreen", &GameUI::deathmatchGameOverScreen).Required();
+    f.Field("halfTimeWnd", &GameUI::halfTimeWnd).Required();
+    f.Field("deathWnd", &GameUI::deathWnd).Required();
+    f.Field("extraTimeWnd", &GameUI::extraTimeWnd).Required();
+    f.Field("enemyMarkerViewer", &GameUI::enemyMarkerViewer).Required();
 }
 
 std::shared_ptr<const ::SlimeProgress> GameUI::Progress() const {
@@ -65,7 +44,6 @@ Zelvo::Avatar::Slime& NeedPlayer(Zelvo::Avatar::Slime* player) {
 }  // namespace
 
 void GameUI::Initialize(Zelvo::Avatar::Slime* newPlayer) {
-    Require();
     player = newPlayer;
     if (player) enemyMarkerViewer->SetPlayer(*player);
     prepareScreen->gameObject().SetActive(false);
@@ -77,53 +55,43 @@ void GameUI::Initialize(Zelvo::Avatar::Slime* newPlayer) {
 }
 
 void GameUI::ShowPrepareScreen(int seconds) {
-    Require();
     prepareScreen->Show(seconds);
 }
 
 void GameUI::StartCounting(int seconds, Action onComplete) {
-    Require();
     prepareScreen->StartCounting(seconds, std::move(onComplete));
 }
 
 void GameUI::ShowClassicRoundGameScreen(TimeCounter& timeCounter, IRoundTiming& roundTiming) {
-    Require();
     classicPlayScreen->Active(timeCounter, NeedPlayer(player), Progress(), enemyMarkerViewer, roundTiming);
 }
 
 void GameUI::ShowEatAllRoundGameScreen(TimeCounter& timeCounter, FoodCourt& foodCourt, IRoundTiming& roundTiming) {
-    Require();
     eatAllPlayScreen->Active(timeCounter, NeedPlayer(player), foodCourt, roundTiming);
 }
 
 void GameUI::ShowDeathMatchGameScreen(TimeCounter& timeCounter, IRoundTiming& roundTiming) {
-    Require();
     deathMatchPlayScreen->Active(timeCounter, NeedPlayer(player), Progress(), enemyMarkerViewer, roundTiming);
 }
 
 void GameUI::ShowClassicGameOver(const std::vector<Zelvo::Avatar::Slime*>& slimes, const std::string& reason,
                                  Action LoadMainMenu) {
-    Require();
     classicPlayScreen->gameObject().SetActive(false);
     classicGameOverScreen->Show(slimes, reason, std::move(LoadMainMenu));
 }
 
 void GameUI::ShowEatAllGameOver(const std::string& reason, FoodCourt& foodCourt, Action LoadMainMenu) {
-    Require();
     eatAllPlayScreen->gameObject().SetActive(false);
     eatAllGameOverScreen->Show(player, reason, foodCourt, std::move(LoadMainMenu));
 }
 
 void GameUI::ShowDeathMatchGameOver(const std::vector<Zelvo::Avatar::Slime*>& slimes, const std::string& reason,
                                     Action LoadMainMenu) {
-    Require();
-    Require();
     deathMatchPlayScreen->gameObject().SetActive(false);
     deathmatchGameOverScreen->Show(slimes, player, reason, std::move(LoadMainMenu));
 }
 
 void GameUI::Untouch() {
-    Require();
     classicPlayScreen->HideJoystick();
     eatAllPlayScreen->HideJoystick();
     deathMatchPlayScreen->HideJoystick();
@@ -145,14 +113,12 @@ void GameUI::DismissWarnings() {
 }
 
 void GameUI::ShowTimeOutChoice(Action OkClicked, Action RefuseClicked, bool okActive, bool refuseActive) {
-    Require();
     DismissWarnings();
     Offer(*halfTimeWnd, std::move(OkClicked), std::move(RefuseClicked), okActive, refuseActive, "ADS_REWARD",
           "HALF_TIME", Loc::Text("GET_BIG"));
 }
 
 void GameUI::OfferResurrection(Action OkClicked, Action RefuseClicked, bool okActive, bool refuseActive) {
-    Require();
     DismissWarnings();
     Offer(*deathWnd, std::move(OkClicked), std::move(RefuseClicked), okActive, refuseActive, "DEATH_MSG", "GAME_OVER",
           Loc::Text("COME_BACK"));
@@ -160,7 +126,6 @@ void GameUI::OfferResurrection(Action OkClicked, Action RefuseClicked, bool okAc
 
 void GameUI::ShowContinueChoice(Action OkClicked, Action RefuseClicked, bool okActive, bool refuseActive,
                                 IRoundTiming& roundTiming) {
-    Require();
     DismissWarnings();
     const std::string extra = "+" + std::to_string(roundTiming.AdditionalTime());
     Offer(*extraTimeWnd, std::move(OkClicked), std::move(RefuseClicked), okActive, refuseActive, "NEED_TIME_MSG",

@@ -66,8 +66,8 @@ public:
     Zelvo::GameUI::EnemyMarkerViewer* EnemyMarkerViewer() const { return enemyMarkerViewer; }
 
     // Stores the player; deactivates the prepare screen, the Classic play screen and the Classic
-    // game-over screen; wires the buttons of the three choice windows. Throws std::logic_error
-    // naming the first missing reference of the layout.
+    // game-over screen; wires the buttons of the three choice windows. The layout's references
+    // are required by their declarations: the loader refuses a layout that leaves one out.
     void Initialize(Zelvo::Avatar::Slime* player);
 
     // The countdown screen showing `seconds`.
@@ -101,7 +101,6 @@ public:
     static void Describe(engine::FieldSet<GameUI>& f);
 
 private:
-    void Require() const;
     // An offer takes over the moment a time-out warning announced: the warning goes at once
     // instead of fading out under the offer's panel.
     void DismissWarnings();

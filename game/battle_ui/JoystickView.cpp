@@ -16,32 +16,23 @@ GLOOPOLIS_COMPONENT(Zelvo::GameUI::JoystickView, "JoystickView");
 namespace Zelvo::GameUI {
 
 void JoystickView::Describe(engine::FieldSet<JoystickView>& f) {
-    f.Field("canvasGroup", &JoystickView::canvasGroup);
-    f.Field("upPiece", &JoystickView::upPiece);
-    f.Field("downPiece", &JoystickView::downPiece);
+    f.Field("canvasGroup", &JoystickView::canvasGroup).Required();
+    f.Field("upPiece", &JoystickView::upPiece).Required();
+    f.Field("downPiece", &JoystickView::downPiece).Required();
     f.Field("visible", &JoystickView::visible);
 }
 
-void JoystickView::Require() const {
-    if (!canvasGroup) throw std::logic_error(gameObject().Path() + ": canvasGroup is not set");
-    if (!upPiece) throw std::logic_error(gameObject().Path() + ": upPiece is not set");
-    if (!downPiece) throw std::logic_error(gameObject().Path() + ": downPiece is not set");
-}
-
 void JoystickView::SetDownPiecePosition(engine::Vector3 position) {
-    Require();
     const engine::Vector3 p(position.x, position.y, 0);
     upPiece->transform().SetPosition(p);
     downPiece->transform().SetPosition(p);
 }
 
 void JoystickView::SetUpPiecePosition(engine::Vector3 position) {
-    Require();
     upPiece->transform().SetPosition(engine::Vector3(position.x, position.y, 0));
 }
 
 void JoystickView::SizeBase() {
-    Require();
     const float side = engine::Screen::width() > engine::Screen::height() ? kLandscapeBase : kPortraitBase;
     downPiece->SetSizeDelta(engine::Vector2(side, side));
 }
@@ -54,7 +45,6 @@ void JoystickView::SetVisible(bool view) {
 // Real frame time: the joystick is released right before a pause, and must still fade out
 // while the game stands still behind the offer window.
 void JoystickView::Update() {
-    Require();
     const float dt = engine::Time::unscaledDeltaTime();
     if (visible) {
         canvasGroup->SetAlpha(engine::Mathf::Clamp01(canvasGroup->alpha() + 6 * dt));

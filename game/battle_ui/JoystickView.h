@@ -34,7 +34,6 @@ public:
     static void Describe(engine::FieldSet<JoystickView>& f);
 
 private:
-    void Require() const;
 };
 
 }  // namespace Zelvo::GameUI

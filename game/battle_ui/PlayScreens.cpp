@@ -36,12 +36,6 @@ using Zelvo::Avatar::Slime;
 
 namespace {
 
-template <class T>
-T& Need(T* p, const engine::Component& owner, const char* field) {
-    if (!p) throw std::logic_error(owner.gameObject().Path() + ": " + field + " is not set");
-    return *p;
-}
-
 void Assign(engine::Text& text, const std::string& value) {
     if (text.text != value) text.text = value;
 }
@@ -52,14 +46,7 @@ std::string WholePart(float value) { return std::to_string(static_cast<long long
 
 // ---- PlayScreen
 
-void PlayScreen::RequireCommon() const {
-    Need(timeRunningOutView, *this, "timeRunningOutView");
-    Need(pointViewer, *this, "pointViewer");
-    Need(timeText, *this, "timeText");
-    Need(joystickView, *this, "joystickView");
-}
-
-void PlayScreen::SetTime(float remaining) { Assign(Need(timeText, *this, "timeText"), FormattedTime::FromSeconds(remaining)); }
+void PlayScreen::SetTime(float remaining) { Assign(*timeText, FormattedTime::FromSeconds(remaining)); }
 
 void PlayScreen::ActivateCommon(TimeCounter& counter, Slime& slime, IRoundTiming& roundTiming, bool withKills) {
     counter.ReverseTimeUpdated.Remove(this, &PlayScreen::SetTime);
@@ -90,22 +77,22 @@ void PlayScreen::ResetTimer(TimeCounter& counter) {
         counter.ReverseTimeUpdated.Add(this, &PlayScreen::SetTime);
         timeCounter = &counter;
     }
-    Need(timeRunningOutView, *this, "timeRunningOutView").SetupBounsTimers(counter);
+    timeRunningOutView->SetupBounsTimers(counter);
 }
 
 void PlayScreen::ShowJoystick(engine::Vector3 position) {
-    JoystickView& view = Need(joystickView, *this, "joystickView");
+    JoystickView& view = *joystickView;
     view.visible = true;
     view.SizeBase();
     view.SetDownPiecePosition(position);
 }
 
 void PlayScreen::SetJoystickPosition(engine::Vector3 position) {
-    Need(joystickView, *this, "joystickView").SetUpPiecePosition(position);
+    joystickView->SetUpPiecePosition(position);
 }
 
 void PlayScreen::HideJoystick() {
-    JoystickView& view = Need(joystickView, *this, "joystickView");
+    JoystickView& view = *joystickView;
     view.visible = false;
     view.SizeBase();
 }
@@ -114,11 +101,6 @@ void PlayScreen::HideJoystick() {
 
 void LevelPlayScreen::Active(TimeCounter& counter, Slime& slime, std::shared_ptr<const ::SlimeProgress> progress,
                              EnemyMarkerViewer* markers, IRoundTiming& roundTiming) {
-    RequireCommon();
-    Need(levelText, *this, "levelText");
-    Need(pointText, *this, "pointText");
-    Need(killsText, *this, "killsText");
-    Need(progressBar, *this, "progressBar");
     if (!progress) throw std::logic_error(gameObject().Path() + ": no level table for the player");
     timeCounter = &counter;
     player = &slime;
@@ -156,7 +138,7 @@ void LevelPlayScreen::UpdateSlimePointUI(float points) {
 }
 
 void LevelPlayScreen::SetKills(int32_t kills) {
-    Need(killsText, *this, "killsText").text = Loc::FormattedText("KILLS_COUNT", {kills});
+    killsText->text = Loc::FormattedText("KILLS_COUNT", {kills});
 }
 
 void LevelPlayScreen::Update() {
@@ -167,18 +149,15 @@ void LevelPlayScreen::Update() {
 
 void ClassicPlayScreen::Describe(engine::FieldSet<ClassicPlayScreen>& f) {
     DescribeLevel(f);
-    f.Field("boardNames", &ClassicPlayScreen::boardNames);
-    f.Field("playerPlace", &ClassicPlayScreen::playerPlace);
+    f.Field("boardNames", &ClassicPlayScreen::boardNames).Required();
+    f.Field("playerPlace", &ClassicPlayScreen::playerPlace).Required();
 }
 
 void ClassicPlayScreen::UpdateLeaderboard(const std::vector<Slime*>& slimes) {
     if (boardNames.size() < 4)
         throw std::logic_error(gameObject().Path() + ": boardNames needs the three top rows and the player's row");
-    auto row = [this](size_t i) -> engine::Text& {
-        if (!boardNames[i]) throw std::logic_error(gameObject().Path() + ": boardNames[" + std::to_string(i) + "] is empty");
-        return *boardNames[i];
-    };
-    engine::GameObject& own = Need(playerPlace, *this, "playerPlace");
+    auto row = [this](size_t i) -> engine::Text& { return *boardNames[i]; };
+    engine::GameObject& own = *playerPlace;
     if (player && player->Place > 2) {
         own.SetActive(true);
         engine::Text& text = row(boardNames.size() - 1);
@@ -200,8 +179,8 @@ void ClassicPlayScreen::UpdateLeaderboard(const std::vector<Slime*>& slimes) {
 
 void DeathMatchPlayScreen::Describe(engine::FieldSet<DeathMatchPlayScreen>& f) {
     DescribeLevel(f);
-    f.Field("aliveCount", &DeathMatchPlayScreen::aliveCount);
-    f.Field("deadCount", &DeathMatchPlayScreen::deadCount);
+    f.Field("aliveCount", &DeathMatchPlayScreen::aliveCount).Required();
+    f.Field("deadCount", &DeathMatchPlayScreen::deadCount).Required();
 }
 
 void DeathMatchPlayScreen::UpdateLeaderboard(const std::vector<Slime*>& slimes) {
@@ -213,20 +192,18 @@ void DeathMatchPlayScreen::UpdateLeaderboard(const std::vector<Slime*>& slimes) 
         else
             ++alive;
     }
-    Need(aliveCount, *this, "aliveCount").text = std::to_string(alive);
-    Need(deadCount, *this, "deadCount").text = std::to_string(dead);
+    aliveCount->text = std::to_string(alive);
+    deadCount->text = std::to_string(dead);
 }
 
 // ---- EatAllPlayScreen
 
 void EatAllPlayScreen::Describe(engine::FieldSet<EatAllPlayScreen>& f) {
     DescribeCommon(f);
-    f.Field("eatProgress", &EatAllPlayScreen::eatProgress);
+    f.Field("eatProgress", &EatAllPlayScreen::eatProgress).Required();
 }
 
 void EatAllPlayScreen::Active(TimeCounter& counter, Slime& slime, FoodCourt& court, IRoundTiming& timing) {
-    RequireCommon();
-    Need(eatProgress, *this, "eatProgress");
     timeCounter = &counter;
     player = &slime;
     foodCourt = &court;
@@ -235,10 +212,10 @@ void EatAllPlayScreen::Active(TimeCounter& counter, Slime& slime, FoodCourt& cou
     gameObject().SetActive(true);
 }
 
-void EatAllPlayScreen::SetProgress(float progress) { Need(eatProgress, *this, "eatProgress").SetProgress(progress); }
+void EatAllPlayScreen::SetProgress(float progress) { eatProgress->SetProgress(progress); }
 
 void EatAllPlayScreen::SetProgressStep(const std::vector<int32_t>& percent) {
-    Need(eatProgress, *this, "eatProgress").SetSteps(percent);
+    eatProgress->SetSteps(percent);
 }
 
 void EatAllPlayScreen::UpdateSlimePointUI(float points) {

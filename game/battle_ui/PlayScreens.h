@@ -70,14 +70,13 @@ protected:
     virtual void SetKills(int32_t kills) { (void)kills; }
     // Level, points and bar as they are now (no pop-up).
     virtual void UpdateLevelUI() {}
-    void RequireCommon() const;
 
     template <class T>
     static void DescribeCommon(engine::FieldSet<T>& f) {
-        f.Field("timeRunningOutView", &PlayScreen::timeRunningOutView);
-        f.Field("pointViewer", &PlayScreen::pointViewer);
-        f.Field("timeText", &PlayScreen::timeText);
-        f.Field("joystickView", &PlayScreen::joystickView);
+        f.Field("timeRunningOutView", &PlayScreen::timeRunningOutView).Required();
+        f.Field("pointViewer", &PlayScreen::pointViewer).Required();
+        f.Field("timeText", &PlayScreen::timeText).Required();
+        f.Field("joystickView", &PlayScreen::joystickView).Required();
     }
 
 private:
@@ -117,10 +116,10 @@ protected:
     template <class T>
     static void DescribeLevel(engine::FieldSet<T>& f) {
         DescribeCommon(f);
-        f.Field("levelText", &LevelPlayScreen::levelText);
-        f.Field("pointText", &LevelPlayScreen::pointText);
-        f.Field("killsText", &LevelPlayScreen::killsText);
-        f.Field("progressBar", &LevelPlayScreen::progressBar);
+        f.Field("levelText", &LevelPlayScreen::levelText).Required();
+        f.Field("pointText", &LevelPlayScreen::pointText).Required();
+        f.Field("killsText", &LevelPlayScreen::killsText).Required();
+        f.Field("progressBar", &LevelPlayScreen::progressBar).Required();
     }
 };
 

@@ -16,22 +16,15 @@ GLOOPOLIS_COMPONENT(Zelvo::GameUI::PrepareScreen, "PrepareScreen");
 namespace Zelvo::GameUI {
 
 void PrepareScreen::Describe(engine::FieldSet<PrepareScreen>& f) {
-    f.Field("canvasGroup", &PrepareScreen::canvasGroup);
-    f.Field("digit", &PrepareScreen::digit);
-    f.Field("ready", &PrepareScreen::ready);
+    f.Field("canvasGroup", &PrepareScreen::canvasGroup).Required();
+    f.Field("digit", &PrepareScreen::digit).Required();
+    f.Field("ready", &PrepareScreen::ready).Required();
     f.Field("digitsStartScale", &PrepareScreen::digitsStartScale);
     f.Field("readyStartScale", &PrepareScreen::readyStartScale);
     f.Field("scale", &PrepareScreen::scale);
 }
 
-void PrepareScreen::Require() const {
-    if (!canvasGroup) throw std::logic_error(gameObject().Path() + ": canvasGroup is not set");
-    if (!digit) throw std::logic_error(gameObject().Path() + ": digit is not set");
-    if (!ready) throw std::logic_error(gameObject().Path() + ": ready is not set");
-}
-
 void PrepareScreen::Show(int seconds) {
-    Require();
     canvasGroup->SetAlpha(1);
     digit->text = std::to_string(seconds);
     digit->transform().SetLocalScale(digitsStartScale * scale);
@@ -42,7 +35,6 @@ void PrepareScreen::Show(int seconds) {
 
 void PrepareScreen::StartCounting(int seconds, std::function<void()> onComplete) {
     if (!gameObject().activeSelf()) Show(seconds);
-    Require();
     StartRoutine(DoCount(seconds, std::move(onComplete)));
 }
 

@@ -34,7 +34,6 @@ public:
     static void Describe(engine::FieldSet<PrepareScreen>& f);
 
 private:
-    void Require() const;
 };
 
 }  // namespace Zelvo::GameUI

@@ -24,8 +24,8 @@ TimeRunningOutView::~TimeRunningOutView() = default;
 
 void TimeRunningOutView::Describe(engine::FieldSet<TimeRunningOutView>& f) {
     DescribeTransitional(f);
-    f.Field("topic", &TimeRunningOutView::topic);
-    f.Field("time", &TimeRunningOutView::time);
+    f.Field("topic", &TimeRunningOutView::topic).Required();
+    f.Field("time", &TimeRunningOutView::time).Required();
     f.Field("clock", &TimeRunningOutView::clock);
     f.Field("countTime", &TimeRunningOutView::countTime);
 }
@@ -55,7 +55,6 @@ void TimeRunningOutView::SetupBounsTimers(TimeCounter& counter) {
 
 void TimeRunningOutView::ShowHalfTimeOut(float elapsed) {
     if (!roundTiming || elapsed < static_cast<float>(roundTiming->AdsTime()) - countTime) return;
-    if (!topic) throw std::logic_error(gameObject().Path() + ": topic is not set");
     topic->text = Loc::Text("HALFTIME");
     Zelvo::Sound::SoundBoard::Cue(Zelvo::Sound::kHalfTime);
     StartWarning();
@@ -66,7 +65,6 @@ void TimeRunningOutView::ShowHalfTimeOut(float elapsed) {
 
 void TimeRunningOutView::ShowAllTimeOut(float elapsed) {
     if (!roundTiming || elapsed < static_cast<float>(roundTiming->RoundTime()) - countTime) return;
-    if (!topic) throw std::logic_error(gameObject().Path() + ": topic is not set");
     topic->text = Loc::Text("ALLTIME");
     Zelvo::Sound::SoundBoard::Cue(Zelvo::Sound::kTimeUp);
     StartWarning();
@@ -76,7 +74,6 @@ void TimeRunningOutView::ShowAllTimeOut(float elapsed) {
 }
 
 void TimeRunningOutView::ShowAddedTimeOut() {
-    if (!topic) throw std::logic_error(gameObject().Path() + ": topic is not set");
     topic->text = Loc::Text("ADDTIME");
     Zelvo::Sound::SoundBoard::Cue(Zelvo::Sound::kTimeUp);
     StartWarning();
@@ -87,7 +84,6 @@ void TimeRunningOutView::ShowAddedTimeOut() {
 }
 
 void TimeRunningOutView::StartWarning() {
-    if (!time) throw std::logic_error(gameObject().Path() + ": time is not set");
     if (timeLeft) finishedWarning = std::move(timeLeft);
     timeLeft = std::make_unique<TimeCounter>(countTime);
     timeLeft->ReverseTimeUpdated.Add(this, &TimeRunningOutView::OnWarningTick);

@@ -16,10 +16,9 @@ GLOOPOLIS_COMPONENT(CameraViewPoint, "CameraViewPoint");
 
 using engine::Vector3;
 
-void CameraViewPoint::Describe(engine::FieldSet<CameraViewPoint>& f) { f.Field("camera", &CameraViewPoint::camera); }
+void CameraViewPoint::Describe(engine::FieldSet<CameraViewPoint>& f) { f.Field("camera", &CameraViewPoint::camera).Required(); }
 
 engine::Camera& CameraViewPoint::Cam() const {
-    if (!camera) throw std::logic_error("CameraViewPoint '" + gameObject().Path() + "': camera is not set");
     return *camera;
 }
 

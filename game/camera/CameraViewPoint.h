@@ -61,8 +61,8 @@ public:
 
     // Follows `slime` from now on: jumps to it, binds the food clipping of the camera object
     // to it and takes the coefficient from the camera's authored distance and the slime's
-    // current radius. Throws std::logic_error when the camera, the slime's Move or Size, or
-    // the camera's ClipFood is missing.
+    // current radius. Throws std::logic_error when the slime's Move or Size, or the camera's
+    // ClipFood is missing.
     void Init(Zelvo::Avatar::Slime& slime);
     // A new virtual rig for a bot: "FakeCameraPoint_" + name with a "LocalPoint" child posed
     // like the camera and four corner objects under it, through the authored lens (a bot's view

@@ -17,16 +17,14 @@ GLOOPOLIS_COMPONENT(ClipFood, "ClipFood");
 using engine::Vector3;
 
 void ClipFood::Describe(engine::FieldSet<ClipFood>& f) {
-    f.Field("alphaMaterial", &ClipFood::alphaMaterial);
-    f.Field("standardMaterial", &ClipFood::standardMaterial);
+    f.Field("alphaMaterial", &ClipFood::alphaMaterial).Required();
+    f.Field("standardMaterial", &ClipFood::standardMaterial).Required();
 }
 
 void ClipFood::SetTarget(Zelvo::Avatar::Slime& s) {
     const std::string where = "ClipFood '" + gameObject().Path() + "': ";
     capsuleCollider = GetComponent<engine::CapsuleCollider>();
     if (!capsuleCollider) throw std::logic_error(where + "no CapsuleCollider on the camera object");
-    if (!alphaMaterial) throw std::logic_error(where + "alphaMaterial is not set");
-    if (!standardMaterial) throw std::logic_error(where + "standardMaterial is not set");
     slime = &s;
     if (s.Move) target = &s.Move->transform();
     targetSet = true;

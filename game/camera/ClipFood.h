@@ -42,7 +42,7 @@ public:
     std::vector<engine::Ref<FoodStuff>> inColission;
 
     // Binds the clipping to the player's slime. Throws std::logic_error when the object has no
-    // capsule trigger or a material is not set.
+    // capsule trigger.
     void SetTarget(Zelvo::Avatar::Slime& slime);
 
     engine::CapsuleCollider* capsule() const { return capsuleCollider; }

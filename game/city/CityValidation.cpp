@@ -251,12 +251,7 @@ void CheckBattleCity(const std::string& file, const engine::Json& document) {
     if (!entry) {
         problems.push_back({"/objects", "no EntryPointGame: nothing would build the battle"});
     } else {
-        carRoad = entry->carRoad;
-        const std::string at = paths.OfComponent(entry->gameObject(), "EntryPointGame");
-        if (!entry->humenRoad)
-            problems.push_back({at + "/humenRoad", "the battle entry's humenRoad is not set: the battle has no people graph"});
-        if (!entry->roadUsers)
-            problems.push_back({at + "/roadUsers", "the battle entry's roadUsers is not set: no traffic can be made"});
+        carRoad = entry->carRoad;  // humenRoad and roadUsers are required: the loader checked them
     }
     std::vector<Road*> roads = engine::FindObjectsOfType<Road>();
     if (!carRoad)

@@ -9,10 +9,9 @@
 
 GLOOPOLIS_COMPONENT(FoodSlime, "FoodSlime");
 
-void FoodSlime::Describe(engine::FieldSet<FoodSlime>& f) { f.Field("mySlime", &FoodSlime::mySlime); }
+void FoodSlime::Describe(engine::FieldSet<FoodSlime>& f) { f.Field("mySlime", &FoodSlime::mySlime).Required(); }
 
 void FoodSlime::Initialize() {
-    if (!mySlime) throw std::logic_error("FoodSlime on '" + gameObject().Path() + "': mySlime is not set");
     Food::Initialize();
 }
 

@@ -12,7 +12,6 @@ public:
     // The slime whose food face this is (scene data, in the same avatar tree).
     Slime* mySlime = nullptr;
 
-    // Throws std::logic_error when `mySlime` is missing.
     void Initialize() override;
     // Alive, and of a strictly higher level than the living victim.
     bool CanBeEatenBy(const Slime& slime) override;

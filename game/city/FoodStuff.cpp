@@ -79,7 +79,6 @@ void FoodStuff::LogicUpdate() {
 void FoodStuff::LogicFixedUpdate() {
     if (!gameObject().activeSelf() || !eater || !eater->CanEat()) return;
     const engine::Transform* mouth = eater->eatPoint;
-    if (!mouth) throw std::logic_error("Slime '" + eater->gameObject().Path() + "': eatPoint is not set");
     const engine::Vector3 d = mouth->position() - transform().position();
     const engine::Vector3 direction = d.magnitude() <= 0.00001f ? engine::Vector3::zero() : d / d.magnitude();
     rigidbody->AddForce(direction * 75.0f * rigidbody->mass());

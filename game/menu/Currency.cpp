@@ -17,15 +17,11 @@ namespace Zelvo::MainUI {
 
 void Currency::Describe(engine::FieldSet<Currency>& f) {
     f.Field("WithFlyingText", &Currency::WithFlyingText);
-    f.Field("value", &Currency::value);
+    f.Field("value", &Currency::value).Required();
 }
 
-void Currency::Require() const {
-    if (!value) throw std::logic_error("Currency '" + gameObject().Path() + "': value is not set");
-}
 
 void Currency::UpdateValue() {
-    Require();
     const int32_t balance = Persistent::PlayerData().currency;
     if (IsFirstUpadate) {
         IsFirstUpadate = false;

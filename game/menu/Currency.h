@@ -37,7 +37,6 @@ public:
 
 private:
     engine::Routine FlyValue(int count);
-    void Require() const;
 };
 
 }  // namespace Zelvo::MainUI

@@ -36,11 +36,11 @@ EntryPointMain::EntryPointMain() = default;
 EntryPointMain::~EntryPointMain() = default;
 
 void EntryPointMain::Describe(engine::FieldSet<EntryPointMain>& f) {
-    f.Field("humanRoad", &EntryPointMain::humanRoad);
-    f.Field("mainUI", &EntryPointMain::mainUI);
+    f.Field("humanRoad", &EntryPointMain::humanRoad).Required();
+    f.Field("mainUI", &EntryPointMain::mainUI).Required();
     f.Field("loadScreenTemplate", &EntryPointMain::loadScreenTemplate);
     f.Field("consentTemplate", &EntryPointMain::consentTemplate);
-    f.Field("roadUsers", &EntryPointMain::roadUsers);
+    f.Field("roadUsers", &EntryPointMain::roadUsers).Required();
     f.Field("updatableObjects", &EntryPointMain::updatableObjects);
     f.Field("cameraMoving", &EntryPointMain::cameraMoving);
     f.Field("avatarPodium", &EntryPointMain::avatarPodium);
@@ -58,9 +58,6 @@ void EntryPointMain::Start() {
 }
 
 engine::Routine EntryPointMain::Init() {
-    if (!mainUI) Broken("mainUI is not set");
-    if (!humanRoad) Broken("humanRoad is not set");
-    if (!roadUsers) Broken("roadUsers is not set");
     if (!updatableObjects) updatableObjects = GetComponent<Nanny>();
     if (!updatableObjects) Broken("updatableObjects is not set and there is no Nanny on the entry's object");
 

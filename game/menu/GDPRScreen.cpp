@@ -12,18 +12,15 @@
 GLOOPOLIS_COMPONENT(GDPRScreen, "GDPRScreen");
 
 void GDPRScreen::Describe(engine::FieldSet<GDPRScreen>& f) {
-    f.Field("termsServiceButton", &GDPRScreen::termsServiceButton);
-    f.Field("privacyPolicyButton", &GDPRScreen::privacyPolicyButton);
-    f.Field("acceptButton", &GDPRScreen::acceptButton);
+    f.Field("termsServiceButton", &GDPRScreen::termsServiceButton).Required();
+    f.Field("privacyPolicyButton", &GDPRScreen::privacyPolicyButton).Required();
+    f.Field("acceptButton", &GDPRScreen::acceptButton).Required();
     f.Field("declineButton", &GDPRScreen::declineButton);
     f.Field("privacyPolicy", &GDPRScreen::privacyPolicy);
     f.Field("termsOfService", &GDPRScreen::termsOfService);
 }
 
 void GDPRScreen::Init() {
-    if (!termsServiceButton || !privacyPolicyButton || !acceptButton)
-        throw std::logic_error("GDPRScreen '" + gameObject().Path() +
-                               "': termsServiceButton, privacyPolicyButton and acceptButton must be set");
     const Zelvo::ServiceSettings& settings = Zelvo::ServiceSettings::Current();
     privacyAddress = !settings.privacyPolicyUrl.empty() ? settings.privacyPolicyUrl : privacyPolicy;
     termsAddress = !settings.termsOfServiceUrl.empty() ? settings.termsOfServiceUrl

@@ -28,32 +28,15 @@ MainScreen::~MainScreen() = default;
 
 void MainScreen::Describe(engine::FieldSet<MainScreen>& f) {
     DescribeAnimated(f);
-    f.Field("rateUs", &MainScreen::rateUs);
-    f.Field("skillButton", &MainScreen::skillButton);
-    f.Field("playButtons", &MainScreen::playButtons);
-    f.Field("skinsButton", &MainScreen::skinsButton);
-    f.Field("optionsButton", &MainScreen::optionsButton);
-    f.Field("addCurrency", &MainScreen::addCurrency);
-    f.Field("currency", &MainScreen::currency);
-    f.Field("userChangeName", &MainScreen::userChangeName);
-    f.Field("noticeSkin", &MainScreen::noticeSkin);
-}
-
-void MainScreen::RequireScreen() const {
-    const struct {
-        const void* p;
-        const char* name;
-    } refs[] = {{rateUs, "rateUs"},
-                {skillButton, "skillButton"},
-                {playButtons, "playButtons"},
-                {skinsButton, "skinsButton"},
-                {optionsButton, "optionsButton"},
-                {addCurrency, "addCurrency"},
-                {currency, "currency"},
-                {userChangeName, "userChangeName"},
-                {noticeSkin, "noticeSkin"}};
-    for (const auto& r : refs)
-        if (!r.p) throw std::logic_error("MainScreen '" + gameObject().Path() + "': " + r.name + " is not set");
+    f.Field("rateUs", &MainScreen::rateUs).Required();
+    f.Field("skillButton", &MainScreen::skillButton).Required();
+    f.Field("playButtons", &MainScreen::playButtons).Required();
+    f.Field("skinsButton", &MainScreen::skinsButton).Required();
+    f.Field("optionsButton", &MainScreen::optionsButton).Required();
+    f.Field("addCurrency", &MainScreen::addCurrency).Required();
+    f.Field("currency", &MainScreen::currency).Required();
+    f.Field("userChangeName", &MainScreen::userChangeName).Required();
+    f.Field("noticeSkin", &MainScreen::noticeSkin).Required();
 }
 
 AdMediation::OnWatchedFn MainScreen::Callback(void (MainScreen::*handler)(RewardedResult)) {
@@ -64,7 +47,6 @@ AdMediation::OnWatchedFn MainScreen::Callback(void (MainScreen::*handler)(Reward
 }
 
 void MainScreen::Init(LoadScreen* curtain, MainCameraMoving* camera) {
-    RequireScreen();
     loadScreen = curtain;
     cameraMoving = camera;
     level = std::make_unique<MetricsLevel>("MainMenu", Persistent::PlayerData());

@@ -76,7 +76,6 @@ public:
     static void Describe(engine::FieldSet<MainScreen>& f);
 
 private:
-    void RequireScreen() const;
     void FollowGiftReadiness();
     void StopFollowingGift();
     AdMediation::OnWatchedFn Callback(void (MainScreen::*handler)(RewardedResult));

@@ -18,16 +18,12 @@
 GLOOPOLIS_COMPONENT(MainUI, "MainUI");
 
 void MainUI::Describe(engine::FieldSet<MainUI>& f) {
-    f.Field("mainScreen", &MainUI::mainScreen);
+    f.Field("mainScreen", &MainUI::mainScreen).Required();
     f.Field("avatarScreen", &MainUI::avatarScreen);
-    f.Field("options", &MainUI::options);
+    f.Field("options", &MainUI::options).Required();
     f.Field("avatarPodium", &MainUI::avatarPodium);
-    f.Field("noConectionWindow", &MainUI::noConectionWindow);
+    f.Field("noConectionWindow", &MainUI::noConectionWindow).Required();
     f.Field("avatarProgressEvent", &MainUI::avatarProgressEvent);
-}
-
-void MainUI::Broken(const char* what) const {
-    throw std::logic_error("MainUI '" + gameObject().Path() + "': " + what);
 }
 
 void MainUI::SetFocusOnPodium(bool focus) {
@@ -35,10 +31,8 @@ void MainUI::SetFocusOnPodium(bool focus) {
 }
 
 void MainUI::Init(LoadScreen* loadScreen, MainCameraMoving* camera) {
-    if (!mainScreen) Broken("mainScreen is not set");
-    if (!options) Broken("options is not set");
-    if (!avatarPodium) Broken("avatarPodium is not set");
-    if (!noConectionWindow) Broken("noConectionWindow is not set");
+    // The podium lives in the menu scene: the entry point hands it over when the layout names none.
+    if (!avatarPodium) throw std::logic_error("MainUI '" + gameObject().Path() + "': avatarPodium is not set");
     cameraMoving = camera;
 
     avatarPodium->Init();

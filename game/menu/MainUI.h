@@ -35,7 +35,8 @@ public:
     // ---- given at Init
     MainCameraMoving* cameraMoving = nullptr;
 
-    // Throws std::logic_error naming the first missing reference.
+    // Wires the screens the menu layout names (required references: the loader checks them).
+    // Throws std::logic_error when no podium was given.
     void Init(LoadScreen* loadScreen, MainCameraMoving* cameraMoving);
 
     void ShowSkinScreen();
@@ -48,5 +49,4 @@ public:
 
 private:
     void SetFocusOnPodium(bool focus);
-    [[noreturn]] void Broken(const char* what) const;
 };

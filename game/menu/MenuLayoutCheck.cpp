@@ -1,5 +1,6 @@
-// The data validator builds the menu's layouts and checks that the menu finds every screen,
-// window and control it drives, so a broken path fails the build instead of the first start.
+// The data validator builds the menu's layouts (the loader refuses a required reference left
+// out) and checks the rules between their parts, so broken data fails the build instead of the
+// first start.
 #include <stdexcept>
 #include <string>
 
@@ -30,47 +31,20 @@ T& Root(engine::Engine& e, const std::string& file, const char* what) {
     return *found;
 }
 
-void Need(const void* p, const std::string& file, const std::string& what) {
-    if (!p) throw engine::DataError(file, "", what + " is not set");
-}
-
 void CheckMainUI(const std::string& file, const engine::Json&) {
     engine::Engine e;
     MainUI& ui = Root<MainUI>(e, file, "MainUI");
-    Need(ui.mainScreen, file, "MainUI.mainScreen");
-    Need(ui.options, file, "MainUI.options");
-    Need(ui.noConectionWindow, file, "MainUI.noConectionWindow");
-    auto& s = *ui.mainScreen;
-    Need(s.rateUs, file, "MainScreen.rateUs");
-    Need(s.skillButton, file, "MainScreen.skillButton");
-    Need(s.playButtons, file, "MainScreen.playButtons");
-    Need(s.skinsButton, file, "MainScreen.skinsButton");
-    Need(s.optionsButton, file, "MainScreen.optionsButton");
-    Need(s.addCurrency, file, "MainScreen.addCurrency");
-    Need(s.currency, file, "MainScreen.currency");
-    Need(s.userChangeName, file, "MainScreen.userChangeName");
-    Need(s.noticeSkin, file, "MainScreen.noticeSkin");
-    auto& p = *s.playButtons;
-    for (const auto& [ptr, name] : {std::pair<const void*, const char*>{p.play, "play"}, {p.startBigger, "startBigger"},
-                                    {p.nextMode, "nextMode"}, {p.prevMode, "prevMode"}, {p.playText, "playText"},
-                                    {p.startBigText, "startBigText"}})
-        Need(ptr, file, std::string("PlayButtons.") + name);
-    if (s.rateUs->stars.size() != 5) throw engine::DataError(file, "", "RateUsWindow needs five stars");
-    Need(ui.options->sound, file, "Options.sound");
-    Need(ui.options->vibration, file, "Options.vibration");
+    if (ui.mainScreen->rateUs->stars.size() != 5) throw engine::DataError(file, "", "RateUsWindow needs five stars");
 }
 
 void CheckCurtain(const std::string& file, const engine::Json&) {
     engine::Engine e;
-    Need(Root<LoadScreen>(e, file, "LoadScreen").canvasGroup, file, "LoadScreen.canvasGroup");
+    Root<LoadScreen>(e, file, "LoadScreen");
 }
 
 void CheckConsent(const std::string& file, const engine::Json&) {
     engine::Engine e;
     GDPRScreen& g = Root<GDPRScreen>(e, file, "GDPRScreen");
-    Need(g.acceptButton, file, "GDPRScreen.acceptButton");
-    Need(g.termsServiceButton, file, "GDPRScreen.termsServiceButton");
-    Need(g.privacyPolicyButton, file, "GDPRScreen.privacyPolicyButton");
     // The addresses may be left to the service settings; one that is given must be a web address.
     for (const auto& [name, value] : {std::pair{"privacyPolicy", &g.privacyPolicy}, std::pair{"termsOfService", &g.termsOfService}})
         if (!value->empty() && !engine::Application::IsWebAddress(*value))

@@ -14,15 +14,13 @@ namespace Zelvo::MainUI {
 
 void NoConectionWindow::Describe(engine::FieldSet<NoConectionWindow>& f) {
     DescribeTransitional(f);
-    f.Field("ok", &NoConectionWindow::ok);
-    f.Field("close", &NoConectionWindow::close);
-    f.Field("title", &NoConectionWindow::title);
-    f.Field("content", &NoConectionWindow::content);
+    f.Field("ok", &NoConectionWindow::ok).Required();
+    f.Field("close", &NoConectionWindow::close).Required();
+    f.Field("title", &NoConectionWindow::title).Required();
+    f.Field("content", &NoConectionWindow::content).Required();
 }
 
 void NoConectionWindow::Init() {
-    if (!ok || !close || !title || !content)
-        throw std::logic_error("NoConectionWindow '" + gameObject().Path() + "': ok, close, title and content must be set");
     title->text = Loc::Text("OH");
     content->text = Loc::Text("NO_CONECT");
     if (wired) return;

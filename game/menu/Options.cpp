@@ -26,8 +26,6 @@ namespace Zelvo::MainUI {
 // ---- toggles
 
 void CustomToggle::Init() {
-    if (!button || !OnIcon || !OffIcon)
-        throw std::logic_error("Toggle '" + gameObject().Path() + "': button, OnIcon and OffIcon must be set");
     UpdateButton();
     ApplySetting();
     if (!wired) {
@@ -83,13 +81,11 @@ void Vibration::ApplySetting() {
 // ---- language
 
 void LanguageSwitch::Describe(engine::FieldSet<LanguageSwitch>& f) {
-    f.Field("button", &LanguageSwitch::button);
-    f.Field("label", &LanguageSwitch::label);
+    f.Field("button", &LanguageSwitch::button).Required();
+    f.Field("label", &LanguageSwitch::label).Required();
 }
 
 void LanguageSwitch::Init() {
-    if (!button || !label)
-        throw std::logic_error("LanguageSwitch '" + gameObject().Path() + "': button and label must be set");
     UpdateLabel();
     if (!wired) {
         wired = true;
@@ -112,22 +108,19 @@ void LanguageSwitch::OnClick() {
 // ---- window
 
 void Options::Describe(engine::FieldSet<Options>& f) {
-    f.Field("lable", &Options::lable);
-    f.Field("soundNotice", &Options::soundNotice);
-    f.Field("vibrationNotice", &Options::vibrationNotice);
-    f.Field("closeButton", &Options::closeButton);
-    f.Field("vibration", &Options::vibration);
-    f.Field("sound", &Options::sound);
-    f.Field("musicNotice", &Options::musicNotice);
-    f.Field("music", &Options::music);
+    f.Field("lable", &Options::lable).Required();
+    f.Field("soundNotice", &Options::soundNotice).Required();
+    f.Field("vibrationNotice", &Options::vibrationNotice).Required();
+    f.Field("closeButton", &Options::closeButton).Required();
+    f.Field("vibration", &Options::vibration).Required();
+    f.Field("sound", &Options::sound).Required();
+    f.Field("musicNotice", &Options::musicNotice).Required();
+    f.Field("music", &Options::music).Required();
     f.Field("languageNotice", &Options::languageNotice);
     f.Field("language", &Options::language);
 }
 
 void Options::Init() {
-    if (!lable || !soundNotice || !vibrationNotice || !closeButton || !vibration || !sound)
-        throw std::logic_error("Options '" + gameObject().Path() +
-                               "': lable, soundNotice, vibrationNotice, closeButton, vibration and sound must be set");
     if (!language != !languageNotice)
         throw std::logic_error("Options '" + gameObject().Path() + "': language and languageNotice go together");
     if (!wired) {
@@ -137,8 +130,6 @@ void Options::Init() {
     }
     vibration->Init();
     sound->Init();
-    if (!musicNotice || !music)
-        throw std::logic_error("Options '" + gameObject().Path() + "': musicNotice and music must be set");
     music->Init();
     if (language) language->Init();
     ShowTexts();

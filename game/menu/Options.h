@@ -37,9 +37,9 @@ protected:
     CustomToggle() = default;
     template <class T>
     static void DescribeToggle(engine::FieldSet<T>& f) {
-        f.Field("button", &CustomToggle::button);
-        f.Field("OnIcon", &CustomToggle::OnIcon);
-        f.Field("OffIcon", &CustomToggle::OffIcon);
+        f.Field("button", &CustomToggle::button).Required();
+        f.Field("OnIcon", &CustomToggle::OnIcon).Required();
+        f.Field("OffIcon", &CustomToggle::OffIcon).Required();
     }
 
 private:

@@ -17,26 +17,15 @@ namespace Zelvo::MainUI {
 using GameMode = GameSettings::GameMode;
 
 void PlayButtons::Describe(engine::FieldSet<PlayButtons>& f) {
-    f.Field("play", &PlayButtons::play);
-    f.Field("startBigger", &PlayButtons::startBigger);
-    f.Field("nextMode", &PlayButtons::nextMode);
-    f.Field("prevMode", &PlayButtons::prevMode);
-    f.Field("playText", &PlayButtons::playText);
-    f.Field("startBigText", &PlayButtons::startBigText);
-}
-
-void PlayButtons::Require() const {
-    const struct {
-        const void* p;
-        const char* name;
-    } refs[] = {{play, "play"},         {startBigger, "startBigger"}, {nextMode, "nextMode"},
-                {prevMode, "prevMode"}, {playText, "playText"},       {startBigText, "startBigText"}};
-    for (const auto& r : refs)
-        if (!r.p) throw std::logic_error("PlayButtons '" + gameObject().Path() + "': " + r.name + " is not set");
+    f.Field("play", &PlayButtons::play).Required();
+    f.Field("startBigger", &PlayButtons::startBigger).Required();
+    f.Field("nextMode", &PlayButtons::nextMode).Required();
+    f.Field("prevMode", &PlayButtons::prevMode).Required();
+    f.Field("playText", &PlayButtons::playText).Required();
+    f.Field("startBigText", &PlayButtons::startBigText).Required();
 }
 
 void PlayButtons::Init(std::function<void()> OnPlayClicked, std::function<void()> OnStartBiggerClick) {
-    Require();
     if (OnPlayClicked) PlayClicked.Add(this, std::move(OnPlayClicked));
     if (OnStartBiggerClick) StartBiggerClicked.Add(this, std::move(OnStartBiggerClick));
     play->onClick.Add(this, &PlayButtons::OnPlayClick);

@@ -51,7 +51,6 @@ public:
     static void Describe(engine::FieldSet<PlayButtons>& f);
 
 private:
-    void Require() const;
     void FollowAdReadiness();
     engine::EventToken readiness{};
     bool following = false;

@@ -20,25 +20,22 @@ namespace Zelvo::UI {
 
 void RateUsWindow::Describe(engine::FieldSet<RateUsWindow>& f) {
     DescribeTransitional(f);
-    f.Field("rate", &RateUsWindow::rate);
-    f.Field("close", &RateUsWindow::close);
-    f.Field("stars", &RateUsWindow::stars);
-    f.Field("titleText", &RateUsWindow::titleText);
-    f.Field("rateText", &RateUsWindow::rateText);
+    f.Field("rate", &RateUsWindow::rate).Required();
+    f.Field("close", &RateUsWindow::close).Required();
+    f.Field("stars", &RateUsWindow::stars).Required();
+    f.Field("titleText", &RateUsWindow::titleText).Required();
+    f.Field("rateText", &RateUsWindow::rateText).Required();
     f.Field("emptyStar", &RateUsWindow::emptyStar);
     f.Field("fillStar", &RateUsWindow::fillStar);
 }
 
 void RateUsWindow::Init() {
-    if (!rate || !close || !titleText || !rateText || stars.size() != 5)
-        throw std::logic_error("RateUsWindow '" + gameObject().Path() +
-                               "': rate, close, titleText, rateText and five stars must be set");
+    if (stars.size() != 5) throw std::logic_error("RateUsWindow '" + gameObject().Path() + "': five stars must be set");
     titleText->text = Loc::Text("RATE_US");
     rateText->text = Loc::Text("RATE");
     starsIcons.clear();
     for (size_t i = 0; i < stars.size(); ++i) {
         engine::Button* star = stars[i];
-        if (!star) throw std::logic_error("RateUsWindow '" + gameObject().Path() + "': star " + std::to_string(i) + " is not set");
         auto* icon = star->GetComponent<engine::Image>();
         if (!icon) icon = star->GetComponentInChildren<engine::Image>(true);
         if (!icon) throw std::logic_error("RateUsWindow '" + gameObject().Path() + "': star " + std::to_string(i) + " has no image");

@@ -24,29 +24,29 @@ SkillButton::SkillButton() = default;
 SkillButton::~SkillButton() = default;
 
 void SkillButton::Describe(engine::FieldSet<SkillButton>& f) {
-    f.Field("speedButton", &SkillButton::speedButton);
-    f.Field("foodPointButton", &SkillButton::foodPointButton);
-    f.Field("currencyButton", &SkillButton::currencyButton);
-    f.Field("speedPrice", &SkillButton::speedPrice);
-    f.Field("foodPointPrice", &SkillButton::foodPointPrice);
-    f.Field("currencyPrice", &SkillButton::currencyPrice);
-    f.Field("speedPriceType", &SkillButton::speedPriceType);
-    f.Field("foodPointPriceType", &SkillButton::foodPointPriceType);
-    f.Field("currencyPriceType", &SkillButton::currencyPriceType);
-    f.Field("speedPriceBG", &SkillButton::speedPriceBG);
-    f.Field("foodPointPriceBG", &SkillButton::foodPointPriceBG);
-    f.Field("currencyPriceBG", &SkillButton::currencyPriceBG);
-    f.Field("speedNotice", &SkillButton::speedNotice);
-    f.Field("feedNotice", &SkillButton::feedNotice);
-    f.Field("currencyNotice", &SkillButton::currencyNotice);
-    f.Field("speedProgressValue", &SkillButton::speedProgressValue);
-    f.Field("foodPointProgressValue", &SkillButton::foodPointProgressValue);
-    f.Field("currencyProgressValue", &SkillButton::currencyProgressValue);
+    f.Field("speedButton", &SkillButton::speedButton).Required();
+    f.Field("foodPointButton", &SkillButton::foodPointButton).Required();
+    f.Field("currencyButton", &SkillButton::currencyButton).Required();
+    f.Field("speedPrice", &SkillButton::speedPrice).Required();
+    f.Field("foodPointPrice", &SkillButton::foodPointPrice).Required();
+    f.Field("currencyPrice", &SkillButton::currencyPrice).Required();
+    f.Field("speedPriceType", &SkillButton::speedPriceType).Required();
+    f.Field("foodPointPriceType", &SkillButton::foodPointPriceType).Required();
+    f.Field("currencyPriceType", &SkillButton::currencyPriceType).Required();
+    f.Field("speedPriceBG", &SkillButton::speedPriceBG).Required();
+    f.Field("foodPointPriceBG", &SkillButton::foodPointPriceBG).Required();
+    f.Field("currencyPriceBG", &SkillButton::currencyPriceBG).Required();
+    f.Field("speedNotice", &SkillButton::speedNotice).Required();
+    f.Field("feedNotice", &SkillButton::feedNotice).Required();
+    f.Field("currencyNotice", &SkillButton::currencyNotice).Required();
+    f.Field("speedProgressValue", &SkillButton::speedProgressValue).Required();
+    f.Field("foodPointProgressValue", &SkillButton::foodPointProgressValue).Required();
+    f.Field("currencyProgressValue", &SkillButton::currencyProgressValue).Required();
     f.Field("currencyType", &SkillButton::currencyType);
     f.Field("adType", &SkillButton::adType);
     f.Field("activePrice", &SkillButton::activePrice);
     f.Field("nonActivePrice", &SkillButton::nonActivePrice);
-    f.Field("currency", &SkillButton::currency);
+    f.Field("currency", &SkillButton::currency).Required();
 }
 
 SkillButton::RowRefs SkillButton::Refs(Row row) {
@@ -68,19 +68,7 @@ SkillButton::RowRefs SkillButton::Refs(Row row) {
     }
 }
 
-void SkillButton::Require() {
-    static const char* const rows[] = {"speed", "foodPoint", "currency"};
-    for (int r = 0; r < 3; ++r) {
-        const RowRefs refs = Refs(static_cast<Row>(r));
-        if (!refs.button || !refs.price || !refs.priceType || !refs.priceBG || !refs.notice || !refs.value)
-            throw std::logic_error("SkillButton '" + gameObject().Path() + "': the " + rows[r] +
-                                   " row lacks its button, price, price type, price background, notice or value");
-    }
-    if (!currency) throw std::logic_error("SkillButton '" + gameObject().Path() + "': currency is not set");
-}
-
 void SkillButton::Init() {
-    Require();
     level = std::make_unique<MetricsLevel>("MainMenu", Persistent::PlayerData());
     if (!wired) {
         wired = true;

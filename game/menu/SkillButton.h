@@ -108,7 +108,6 @@ private:
     void TryBuy(Row row);
     void OnRewarded(Row row, RewardedResult result);
     void Refresh();
-    void Require();
     bool wired = false;
     // What the cards were last drawn for: a click does what its card reads.
     int32_t shownBalance = 0;

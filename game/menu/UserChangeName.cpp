@@ -18,15 +18,13 @@ namespace Zelvo::MainUI {
 using engine::TouchScreenKeyboard;
 
 void UserChangeName::Describe(engine::FieldSet<UserChangeName>& f) {
-    f.Field("nameButton", &UserChangeName::nameButton);
-    f.Field("nameText", &UserChangeName::nameText);
+    f.Field("nameButton", &UserChangeName::nameButton).Required();
+    f.Field("nameText", &UserChangeName::nameText).Required();
     f.Field("selectionColor", &UserChangeName::selectionColor);
     f.Field("caretBlink", &UserChangeName::caretBlink);
 }
 
 void UserChangeName::Init() {
-    if (!nameButton || !nameText)
-        throw std::logic_error("UserChangeName '" + gameObject().Path() + "': nameButton and nameText must be set");
     nameText->text = Persistent::PlayerData().nickname.value_or("");
     if (wired) return;
     wired = true;

@@ -14,24 +14,13 @@ GLOOPOLIS_COMPONENT(Zelvo::Avatar::Effects, "Effects");
 namespace Zelvo::Avatar {
 
 void Effects::Describe(engine::FieldSet<Effects>& f) {
-    f.Field("slimeTrail", &Effects::slimeTrail);
-    f.Field("levelUp", &Effects::levelUp);
-    f.Field("die", &Effects::die);
-    f.Field("trailMaterial", &Effects::trailMaterial);
-}
-
-void Effects::Require() const {
-    auto missing = [this](const char* what) {
-        throw std::logic_error("Effects on '" + gameObject().Path() + "': " + what + " is not set");
-    };
-    if (!slimeTrail) missing("slimeTrail");
-    if (!levelUp) missing("levelUp");
-    if (!die) missing("die");
-    if (!trailMaterial) missing("trailMaterial");
+    f.Field("slimeTrail", &Effects::slimeTrail).Required();
+    f.Field("levelUp", &Effects::levelUp).Required();
+    f.Field("die", &Effects::die).Required();
+    f.Field("trailMaterial", &Effects::trailMaterial).Required();
 }
 
 void Effects::OnInitialized() {
-    Require();
     slime->LevelChanged.Add(this, &Effects::PlayLevelUp);
     slime->Resurected.Add(this, &Effects::Resurect);
     slime->Died.Add(this, &Effects::PlayDie);
@@ -47,7 +36,6 @@ std::shared_ptr<engine::Material> Effects::Tinted(const engine::Color& color) co
 }
 
 void Effects::SetColor(const engine::Color& color) {
-    Require();
     slimeTrail->main.startColor = color;
     if (auto* r = slimeTrail->GetComponent<engine::ParticleSystemRenderer>()) r->SetMaterial(Tinted(color));
     slimeTrail->Play();

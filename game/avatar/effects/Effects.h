@@ -30,7 +30,6 @@ public:
 
     Zelvo::Avatar::Move* move = nullptr;
 
-    // Throws std::logic_error naming a particle system or material the data left out.
     void OnInitialized() override;
     // Trail tint: its start colour, and a fresh copy of trailMaterial in that colour (keeping the
     // material's alpha) on its renderer; then the trail starts.
@@ -44,7 +43,6 @@ public:
     static void Describe(engine::FieldSet<Effects>& f);
 
 private:
-    void Require() const;
     std::shared_ptr<engine::Material> Tinted(const engine::Color& color) const;
 
     engine::Vector3 dieLocalScale = engine::Vector3::one();

@@ -11,7 +11,7 @@ GLOOPOLIS_COMPONENT(Zelvo::Avatar::Eyes, "Eyes");
 namespace Zelvo::Avatar {
 
 void Eyes::Describe(engine::FieldSet<Eyes>& f) {
-    f.Field("eyasMesh", &Eyes::eyasMesh);
+    f.Field("eyasMesh", &Eyes::eyasMesh).Required();
     f.Field("open", &Eyes::open);
     f.Field("close", &Eyes::close);
     f.Field("openEaesMinMaxTime", &Eyes::openEaesMinMaxTime);
@@ -19,7 +19,6 @@ void Eyes::Describe(engine::FieldSet<Eyes>& f) {
 }
 
 void Eyes::Show() {
-    if (!eyasMesh) throw std::logic_error("Eyes on '" + gameObject().Path() + "': eyasMesh is not set");
     eyasMesh->SetSharedMaterial(opened ? open : close);
 }
 

@@ -14,12 +14,11 @@ GLOOPOLIS_COMPONENT(Zelvo::Avatar::Speaker, "Speaker");
 namespace Zelvo::Avatar {
 
 void Speaker::Describe(engine::FieldSet<Speaker>& f) {
-    f.Field("oneShotSource", &Speaker::oneShotSource);
+    f.Field("oneShotSource", &Speaker::oneShotSource).Required();
     f.Field("addedSoundDistance", &Speaker::addedSoundDistance);
 }
 
 void Speaker::OnInitialized() {
-    if (!oneShotSource) throw std::logic_error("Speaker on '" + gameObject().Path() + "': oneShotSource is not set");
     owner = slime;
     slime->Ate.Add(this, &Speaker::UpdateSourceDistance);
     slime->OnUpdate.Add(this, &Speaker::Follow);

@@ -27,7 +27,6 @@ public:
     std::vector<engine::AudioSource*> separateSource;
     float addedSoundDistance = 5;
 
-    // Throws std::logic_error when oneShotSource is missing.
     void OnInitialized() override;
     // A new source on the speaker's object, recorded.
     engine::AudioSource* GetSeparateSource();

@@ -19,7 +19,7 @@ using engine::Vector3;
 void Car::Describe(engine::FieldSet<Car>& f) {
     f.Field("speed", &Car::speed);
     f.Field("rayPointsFront", &Car::rayPointsFront);
-    f.Field("foodCar", &Car::foodCar);
+    f.Field("foodCar", &Car::foodCar).Required();
 }
 
 void Car::SetCurrentPoint(int point) {
@@ -29,7 +29,6 @@ void Car::SetCurrentPoint(int point) {
 
 void Car::Initialize(Road* graph) {
     if (!graph) throw std::logic_error("Car '" + gameObject().Path() + "': no road to drive on");
-    if (!foodCar) throw std::logic_error("Car '" + gameObject().Path() + "': foodCar is not set");
     for (size_t i = 0; i < rayPointsFront.size(); ++i)
         if (!rayPointsFront[i])
             throw std::logic_error("Car '" + gameObject().Path() + "': probe point " + std::to_string(i) +

@@ -17,14 +17,13 @@ using engine::Vector3;
 
 void Pedestrian::Describe(engine::FieldSet<Pedestrian>& f) {
     f.Field("speed", &Pedestrian::speed);
-    f.Field("foodHuman", &Pedestrian::foodHuman);
+    f.Field("foodHuman", &Pedestrian::foodHuman).Required();
     f.Field("controller", &Pedestrian::controller);
 }
 
 void Pedestrian::Initialize(Road* graph) {
     if (!graph) throw std::logic_error("Pedestrian '" + gameObject().Path() + "': no road to walk on");
     const std::string where = "Pedestrian '" + gameObject().Path() + "'";
-    if (!foodHuman) throw std::logic_error(where + ": foodHuman is not set");
     if (graph->nodes.empty()) throw std::logic_error(where + ": road '" + graph->gameObject().Path() + "' has no nodes");
 
     engine::Transform& t = transform();

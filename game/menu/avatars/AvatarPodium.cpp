@@ -18,22 +18,17 @@ using engine::Vector3;
 using Zelvo::Avatar::Slime;
 
 void AvatarPodium::Describe(engine::FieldSet<AvatarPodium>& f) {
-    f.Field("avatarCollection", &AvatarPodium::avatarCollection);
-    f.Field("slimeProgress", &AvatarPodium::slimeProgress);
+    f.Field("avatarCollection", &AvatarPodium::avatarCollection).Required();
+    f.Field("slimeProgress", &AvatarPodium::slimeProgress).Required();
     f.Field("statPositions", &AvatarPodium::statPositions);
     f.Field("statSpots", &AvatarPodium::statSpots);
     f.Field("step", &AvatarPodium::step);
 }
 
-const SlimeCollection& AvatarPodium::Collection() const {
-    if (!avatarCollection)
-        throw std::logic_error("AvatarPodium '" + gameObject().Path() + "': avatarCollection is not set");
-    return *avatarCollection;
-}
+const SlimeCollection& AvatarPodium::Collection() const { return *avatarCollection; }
 
 void AvatarPodium::Init() {
     const SlimeCollection& collection = Collection();
-    if (!slimeProgress) throw std::logic_error("AvatarPodium '" + gameObject().Path() + "': slimeProgress is not set");
     PlayerData& pd = Persistent::PlayerData();
 
     // 1. the spot of the city played next

@@ -21,6 +21,7 @@ namespace Zelvo::MainUI {
 namespace {
 std::string Fraction(int derived, int necessary) { return std::to_string(derived) + "/" + std::to_string(necessary); }
 
+// The texts that may be left to the object's own Text.
 engine::Text& Need(engine::Text* text, const engine::Component& owner, const char* field) {
     if (!text) throw std::logic_error(owner.gameObject().Path() + ": " + field + " is not set");
     return *text;
@@ -31,7 +32,7 @@ engine::Text& Need(engine::Text* text, const engine::Component& owner, const cha
 
 template <class T>
 void AvatarScreenButton::DescribeButton(engine::FieldSet<T>& f) {
-    f.Field("label", &AvatarScreenButton::label);
+    f.Field("label", &AvatarScreenButton::label).Required();
 }
 
 void SelectButton::Describe(engine::FieldSet<SelectButton>& f) { DescribeButton(f); }
@@ -64,7 +65,7 @@ void AvatarScreenButton::SetInteractable(bool value) {
 
 void AvatarScreenButton::Active(bool active) { gameObject().SetActive(active); }
 
-engine::Text& AvatarScreenButton::Label() const { return Need(label, *this, "label"); }
+engine::Text& AvatarScreenButton::Label() const { return *label; }
 
 void SelectButton::OnInit() { Label().text = Loc::Text("SELECT"); }
 void WatchAdButton::OnInit() { Label().text = Loc::Text("IWANT"); }
@@ -74,10 +75,10 @@ void RefuseButton::OnInit() { Label().text = Loc::Text("REFUSE"); }
 
 void CurrencyBuyButton::Describe(engine::FieldSet<CurrencyBuyButton>& f) {
     DescribeButton(f);
-    f.Field("price", &CurrencyBuyButton::price);
+    f.Field("price", &CurrencyBuyButton::price).Required();
 }
 
-engine::Text& CurrencyBuyButton::PriceText() const { return Need(price, *this, "price"); }
+engine::Text& CurrencyBuyButton::PriceText() const { return *price; }
 
 void CurrencyBuyButton::OnInit() {
     Label().text = Loc::Text("BUY");
@@ -97,13 +98,13 @@ void CurrencyBuyButton::SetPrice(int value) {
 
 void RewardButton::Describe(engine::FieldSet<RewardButton>& f) {
     DescribeButton(f);
-    f.Field("counter", &RewardButton::counter);
+    f.Field("counter", &RewardButton::counter).Required();
 }
 
 void RewardButton::OnInit() { Label().text = Loc::Text("IWANT"); }
 
 void RewardButton::SetInscription(int derived, int necessary) {
-    Need(counter, *this, "counter").text = Fraction(derived, necessary);
+    counter->text = Fraction(derived, necessary);
 }
 
 // ---- texts

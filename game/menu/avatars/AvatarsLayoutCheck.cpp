@@ -1,5 +1,6 @@
-// The data validator builds the avatars layout and the podium and checks what the screen and
-// the podium need, so a broken path or ladder fails the build instead of the first menu.
+// The data validator builds the avatars layout and the podium (the loader refuses a required
+// reference left out) and checks the rules between them, so a broken ladder or a missing city
+// position fails the build instead of the first menu.
 #include <stdexcept>
 
 #include "engine/core/Engine.h"
@@ -33,14 +34,11 @@ void CheckAvatarsLayout(const std::string& file, const engine::Json&) {
     try {
         engine::GameObject* root = engine::DataLoader::BuildTemplate(engine, file, nullptr, false);
         if (!root) throw engine::DataError(file, "", "the layout did not build");
-        if (auto* screen = root->GetComponentInChildren<Zelvo::MainUI::AvatarsScreen>(true)) {
-            screen->RequireLayout();
+        if (root->GetComponentInChildren<Zelvo::MainUI::AvatarsScreen>(true)) {
             auto* ladder = root->GetComponentInChildren<Zelvo::MainMenu::AvatarProgressEvent>(true);
             if (!ladder) throw engine::DataError(file, "", "the avatars layout has no AvatarProgressEvent");
             CheckLadder(file, *ladder);
         } else if (auto* podium = root->GetComponentInChildren<Zelvo::MainMenu::AvatarPodium>(true)) {
-            if (!podium->avatarCollection) throw engine::DataError(file, "", "AvatarPodium.avatarCollection is not set");
-            if (!podium->slimeProgress) throw engine::DataError(file, "", "AvatarPodium.slimeProgress is not set");
             if (podium->statPositions.size() < 2 && podium->statSpots.size() < 2)
                 throw engine::DataError(file, "", "AvatarPodium needs a position for each of the two battle cities");
         } else {

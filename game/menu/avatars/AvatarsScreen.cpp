@@ -30,50 +30,25 @@ AvatarsScreen::~AvatarsScreen() = default;
 
 void AvatarsScreen::Describe(engine::FieldSet<AvatarsScreen>& f) {
     DescribeAnimated(f);
-    f.Field("nextButton", &AvatarsScreen::nextButton);
-    f.Field("prevButton", &AvatarsScreen::prevButton);
-    f.Field("exitButton", &AvatarsScreen::exitButton);
-    f.Field("selectButton", &AvatarsScreen::selectButton);
-    f.Field("currencyBuyButton", &AvatarsScreen::currencyBuyButton);
-    f.Field("rewardButton", &AvatarsScreen::rewardButton);
-    f.Field("progressWatchAdButton", &AvatarsScreen::progressWatchAdButton);
-    f.Field("refuseProgressWatchAdButton", &AvatarsScreen::refuseProgressWatchAdButton);
-    f.Field("derivedNecessary", &AvatarsScreen::derivedNecessary);
-    f.Field("description", &AvatarsScreen::description);
-    f.Field("currency", &AvatarsScreen::currency);
-    f.Field("progress", &AvatarsScreen::progress);
-    f.Field("newAvatarSign", &AvatarsScreen::newAvatarSign);
-    f.Field("newAvatarCount", &AvatarsScreen::newAvatarCount);
-    f.Field("newSlimeText", &AvatarsScreen::newSlimeText);
+    f.Field("nextButton", &AvatarsScreen::nextButton).Required();
+    f.Field("prevButton", &AvatarsScreen::prevButton).Required();
+    f.Field("exitButton", &AvatarsScreen::exitButton).Required();
+    f.Field("selectButton", &AvatarsScreen::selectButton).Required();
+    f.Field("currencyBuyButton", &AvatarsScreen::currencyBuyButton).Required();
+    f.Field("rewardButton", &AvatarsScreen::rewardButton).Required();
+    f.Field("progressWatchAdButton", &AvatarsScreen::progressWatchAdButton).Required();
+    f.Field("refuseProgressWatchAdButton", &AvatarsScreen::refuseProgressWatchAdButton).Required();
+    f.Field("derivedNecessary", &AvatarsScreen::derivedNecessary).Required();
+    f.Field("description", &AvatarsScreen::description).Required();
+    f.Field("currency", &AvatarsScreen::currency).Required();
+    f.Field("progress", &AvatarsScreen::progress).Required();
+    f.Field("newAvatarSign", &AvatarsScreen::newAvatarSign).Required();
+    f.Field("newAvatarCount", &AvatarsScreen::newAvatarCount).Required();
+    f.Field("newSlimeText", &AvatarsScreen::newSlimeText).Required();
     f.Field("selectedMark", &AvatarsScreen::selectedMark);
 }
 
 void AvatarsScreen::Awake() { AnimatedWindow::Awake(); }
-
-void AvatarsScreen::RequireLayout() const {
-    const struct {
-        const void* p;
-        const char* name;
-    } refs[] = {
-        {nextButton, "nextButton"},
-        {prevButton, "prevButton"},
-        {exitButton, "exitButton"},
-        {selectButton, "selectButton"},
-        {currencyBuyButton, "currencyBuyButton"},
-        {rewardButton, "rewardButton"},
-        {progressWatchAdButton, "progressWatchAdButton"},
-        {refuseProgressWatchAdButton, "refuseProgressWatchAdButton"},
-        {derivedNecessary, "derivedNecessary"},
-        {description, "description"},
-        {currency, "currency"},
-        {progress, "progress"},
-        {newAvatarSign, "newAvatarSign"},
-        {newAvatarCount, "newAvatarCount"},
-        {newSlimeText, "newSlimeText"},
-    };
-    for (const auto& r : refs)
-        if (!r.p) throw std::logic_error("AvatarsScreen '" + gameObject().Path() + "': " + r.name + " is not set");
-}
 
 AvatarPodium& AvatarsScreen::Podium() const {
     if (!avatarPodium) throw std::logic_error("AvatarsScreen '" + gameObject().Path() + "': Init it with a podium");
@@ -94,7 +69,6 @@ Zelvo::MainMenu::AvatarProgressEvent* AvatarsScreen::ProgressEvent() const {
 }
 
 void AvatarsScreen::AttachNewAvatarSign(engine::RectTransform& target) {
-    RequireLayout();
     engine::RectTransform& badge = engine::RequireRectTransform(*newAvatarSign);
     newAvatarSign->transform().SetParent(&target.transform(), false);
     badge.SetAnchorMin({1, 1});
@@ -106,7 +80,6 @@ void AvatarsScreen::AttachNewAvatarSign(engine::RectTransform& target) {
 
 void AvatarsScreen::Init(AvatarPodium* podium, MainCameraMoving* camera) {
     if (!podium) throw std::logic_error("AvatarsScreen '" + gameObject().Path() + "': Init without a podium");
-    RequireLayout();
     avatarPodium = podium;
     cameraMoving = camera;
     if (!level) level = std::make_unique<MetricsLevel>("MainMenu", Persistent::PlayerData());
@@ -327,7 +300,6 @@ void AvatarsScreen::AvatarAdWatchedReward(RewardedResult result) {
 // ---- the progress-event reveal
 
 void AvatarsScreen::ShowProgressAvatar(int currentProgress, int maxProgress, bool withAdd) {
-    RequireLayout();
     progressAvatarID = Podium().GetSelectedAvatarID();
     nextButton->gameObject().SetActive(false);
     prevButton->gameObject().SetActive(false);

@@ -119,9 +119,6 @@ public:
     void Awake() override;
     static void Describe(engine::FieldSet<AvatarsScreen>& f);
 
-    // Throws std::logic_error naming the first layout reference that is not set.
-    void RequireLayout() const;
-
 private:
     Zelvo::MainMenu::AvatarPodium& Podium() const;
     void SetNavigationActive(bool active);

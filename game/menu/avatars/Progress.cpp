@@ -18,19 +18,14 @@ std::string Percent(float p) { return std::to_string(static_cast<int>(p)) + "%";
 }  // namespace
 
 void Progress::Describe(engine::FieldSet<Progress>& f) {
-    f.Field("fill", &Progress::fill);
+    f.Field("fill", &Progress::fill).Required();
     f.Field("fillLenth", &Progress::fillLenth);
     f.Field("fillCurve", &Progress::fillCurve);
-    f.Field("percent", &Progress::percent);
+    f.Field("percent", &Progress::percent).Required();
 }
 
-void Progress::Require() const {
-    if (!fill) throw std::logic_error("Progress '" + gameObject().Path() + "': fill is not set");
-    if (!percent) throw std::logic_error("Progress '" + gameObject().Path() + "': percent is not set");
-}
 
 void Progress::PlayFillProgress(float lastValue, float currentValue, float maxValue, std::function<void()> OnEnd) {
-    Require();
     if (!(maxValue > 0)) throw std::invalid_argument("Progress: the bar's maximum must be positive");
     Active(true);
     filling = StartRoutine(Filled(lastValue, currentValue, maxValue, std::move(OnEnd)));

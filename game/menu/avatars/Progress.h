@@ -36,7 +36,6 @@ public:
 
 private:
     engine::Routine Filled(float lastValue, float currentValue, float maxValue, std::function<void()> OnEnd);
-    void Require() const;
 
     engine::RoutineHandle filling;
 };

@@ -19,9 +19,6 @@ constexpr float kInactiveAlpha = 0.3f;
 void SelectionWindow::Describe(engine::FieldSet<SelectionWindow>& f) { DescribeSelection(f); }
 
 void SelectionWindow::Init() {
-    if (!okButton) throw std::logic_error("SelectionWindow '" + gameObject().Path() + "': okButton is not set");
-    if (!refuseButton)
-        throw std::logic_error("SelectionWindow '" + gameObject().Path() + "': refuseButton is not set");
     if (initialized) return;
     initialized = true;
     okButton->onClick.Add(this, &SelectionWindow::OnOkClicked);
@@ -32,15 +29,12 @@ void SelectionWindow::Prepare(std::function<void()> okClicked, std::function<voi
                               const std::string& contentText, const std::string& topicText,
                               const std::string& okText, const std::string& refuseTExt) {
     Prepare(std::move(okClicked), std::move(refuseClicked), contentText, okText, refuseTExt);
-    if (!topic) throw std::logic_error("SelectionWindow '" + gameObject().Path() + "': topic is not set");
     topic->text = topicText;
 }
 
 void SelectionWindow::Prepare(std::function<void()> okClicked, std::function<void()> refuseClicked,
                               const std::string& contentText, const std::string& okText,
                               const std::string& refuseText) {
-    if (!content || !ok || !refuse)
-        throw std::logic_error("SelectionWindow '" + gameObject().Path() + "': content, ok or refuse text is not set");
     OkClicked = std::move(okClicked);
     RefuseClicked = std::move(refuseClicked);
     content->text = contentText;

@@ -42,12 +42,12 @@ protected:
     template <class T>
     static void DescribeSelection(engine::FieldSet<T>& f) {
         DescribeTransitional(f);
-        f.Field("okButton", &SelectionWindow::okButton);
-        f.Field("refuseButton", &SelectionWindow::refuseButton);
-        f.Field("content", &SelectionWindow::content);
-        f.Field("ok", &SelectionWindow::ok);
-        f.Field("refuse", &SelectionWindow::refuse);
-        f.Field("topic", &SelectionWindow::topic);
+        f.Field("okButton", &SelectionWindow::okButton).Required();
+        f.Field("refuseButton", &SelectionWindow::refuseButton).Required();
+        f.Field("content", &SelectionWindow::content).Required();
+        f.Field("ok", &SelectionWindow::ok).Required();
+        f.Field("refuse", &SelectionWindow::refuse).Required();
+        f.Field("topic", &SelectionWindow::topic).Required();
     }
 
     void OnOkClicked();

@@ -50,6 +50,21 @@ public:
 };
 GLOOPOLIS_COMPONENT(LoaderThing, "LoaderThing");
 
+// Declares its references required: the data must set them (the list's elements too).
+class LoaderNeedy : public Component {
+public:
+    LoaderThing* thing = nullptr;
+    std::vector<Ref<Transform>> spots;
+    GameObject* spare = nullptr;  // optional
+
+    static void Describe(FieldSet<LoaderNeedy>& f) {
+        f.Field("thing", &LoaderNeedy::thing).Required();
+        f.Field("spots", &LoaderNeedy::spots).Required();
+        f.Field("spare", &LoaderNeedy::spare);
+    }
+};
+GLOOPOLIS_COMPONENT(LoaderNeedy, "LoaderNeedy");
+
 }  // namespace
 
 template <>
@@ -94,7 +109,8 @@ const char* kScene = R"({
                         "offset": [1, 0, 0], "tint": "#ff0000", "numbers": [1, 2], "target": "B/C",
                         "buddy": "B/C", "holder": "B" } ],
       "children": [ { "name": "Inner", "active": false } ] },
-    { "name": "B", "children": [ { "name": "C", "components": [ { "type": "LoaderThing", "buddy": "A" } ] } ] },
+    { "name": "B", "children": [ { "name": "C", "components": [ { "type": "LoaderThing", "buddy": "A" },
+                                                              { "type": "LoaderNeedy", "thing": "A", "spots": ["B", "A"] } ] } ] },
     { "template": "templates/ball", "name": "Ball1", "position": [5, 0, 0] }
   ]
 })";
@@ -132,6 +148,12 @@ TEST_F(LoaderTest, BuildsObjectsFieldsReferencesAndTemplates) {
     EXPECT_EQ(a->holder->name, "B");
     EXPECT_FLOAT_EQ(a->transform().lossyScale().x, 2.0f);
     EXPECT_FALSE(a->transform().Find("Inner")->gameObject().activeSelf());
+    auto* needy = c->gameObject().GetComponent<LoaderNeedy>();
+    ASSERT_NE(needy, nullptr);
+    EXPECT_EQ(needy->thing, a);
+    ASSERT_EQ(needy->spots.size(), 2u);
+    EXPECT_EQ(needy->spots[1].get(), &a->transform());
+    EXPECT_EQ(needy->spare, nullptr) << "an optional reference may be left out";
 
     LoaderThing* ball = Thing("Ball1");
     ASSERT_NE(ball, nullptr);
@@ -221,6 +243,19 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"BadEnum",
                 R"({"objects": [ { "name": "A", "components": [ {"type": "LoaderThing", "flavour": "Salty"} ] } ]})",
                 "/objects/0/components/0/flavour", "unknown value 'Salty'"},
+        BadCase{"RequiredReferenceMissing",
+                R"({"objects": [ { "name": "A", "components": [ {"type": "LoaderThing"}, {"type": "LoaderNeedy", "spots": []} ] } ]})",
+                "/objects/0/components/1/thing", "required reference is not set"},
+        BadCase{"RequiredReferenceNull",
+                R"({"objects": [ { "name": "A", "components": [ {"type": "LoaderNeedy", "thing": null, "spots": []} ] } ]})",
+                "/objects/0/components/0/thing", "required reference is not set"},
+        BadCase{"RequiredListMissing",
+                R"({"objects": [ { "name": "A", "components": [ {"type": "LoaderThing"}, {"type": "LoaderNeedy", "thing": "A"} ] } ]})",
+                "/objects/0/components/1/spots", "required reference is not set"},
+        BadCase{"RequiredListElementNull",
+                R"({"objects": [ { "name": "A", "children": [ {"name": "B", "components": [ {"type": "LoaderThing"},
+                      {"type": "LoaderNeedy", "thing": "A/B", "spots": ["A/B", null]} ] } ] } ]})",
+                "/objects/0/children/0/components/1/spots/1", "required reference is not set"},
         BadCase{"BadVector", R"({"objects": [ { "name": "A", "position": [1, 2] } ]})", "/objects/0/position",
                 "[x, y, z]"},
         BadCase{"UnknownObjectKey", R"({"objects": [ { "name": "A", "colour": 1 } ]})", "/objects/0/colour",
@@ -387,7 +422,7 @@ TEST(AppDataErrors, TheGameAndTheValidatorRefuseTheSameData) {
     struct Case {
         const char* file;     // data-relative
         const char* pointer;  // JSON pointer of the value to replace
-        const char* value;    // JSON text
+        const char* value;    // JSON text, or nullptr to remove the key
         const char* line;     // what the one line says after "FILE: "
     };
     const Case cases[] = {
@@ -400,21 +435,29 @@ TEST(AppDataErrors, TheGameAndTheValidatorRefuseTheSameData) {
         {"scenes/NewYork.json", "/objects/1/components/1/EnemyCount", "1e12", "/objects/1/components/1/EnemyCount: "},
         {"materials/city/lane_white.json", "/color", "\"#ffzzff\"", "/color: "},
         {"layers.json", "/collisions/ignore/0/0", "\"Slimy\"", "/collisions/ignore/0/0: "},
+        // A required reference, from its field's declaration alone: null, or left out.
+        {"ui/battle/BattleUI.json", "/components/1/deathWnd", "null", "/components/1/deathWnd: required reference is not set"},
+        {"ui/battle/BattleUI.json", "/components/1/enemyMarkerViewer", nullptr,
+         "/components/1/enemyMarkerViewer: required reference is not set"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.file) + " " + c.pointer + " = " + c.value);
+        SCOPED_TRACE(std::string(c.file) + " " + c.pointer + (c.value ? std::string(" = ") + c.value : std::string(" removed")));
         TempDir dir;
         const std::filesystem::path data = dir.path() / "data";
         std::filesystem::copy(Resources::Root(), data, std::filesystem::copy_options::recursive);
         const std::filesystem::path file = data / c.file;
         Json doc = Json::parse(std::ifstream(file));
-        doc[Json::json_pointer(c.pointer)] = Json::parse(c.value);
+        const Json::json_pointer pointer(c.pointer);
+        if (c.value) doc[pointer] = Json::parse(c.value);
+        else doc[pointer.parent_pointer()].erase(pointer.back());
         std::ofstream(file) << doc.dump(1);
         const std::string expected = file.lexically_normal().string() + ": " + c.line;
 
         auto validate = testsupport::RunProgram("gloopolis-validate", {"--data", data.string()});
         EXPECT_EQ(validate.status, 2);
-        EXPECT_EQ(validate.out.rfind(expected, 0), 0u) << validate.out;
+        // One of its lines (a scene that uses the file reports it too, naming its template).
+        EXPECT_TRUE(validate.out.rfind(expected, 0) == 0 || validate.out.find("\n" + expected) != std::string::npos)
+            << validate.out;
         auto game = testsupport::RunProgram(
             "gloopolis", {"--headless", "--quiet", "--data", data.string(), "--data-dir", (dir.path() / "p").string(),
                           "--seed", "1", "--mode", "classic", "--scene", "NewYork", "--summary", "-"});

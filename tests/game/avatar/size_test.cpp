@@ -85,8 +85,6 @@ TEST_F(SizeEasing, RadiusUsesTheTargetAndTheTriggerSphere) {
     Step();
     EXPECT_LT(s->Size->Value, 3);
     EXPECT_FLOAT_EQ(s->Size->Radius(), 1.5f);
-    s->Size->triggerSphere = nullptr;
-    EXPECT_THROW(s->Size->Radius(), std::logic_error);
 }
 
 }  // namespace

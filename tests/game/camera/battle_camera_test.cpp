@@ -109,19 +109,17 @@ TEST_F(BattleCamera, TheRigFollowsThePlayerAndTheFarPlaneIsRefittedEvenWithoutAP
 }
 
 TEST_F(BattleCamera, BrokenSetUpIsReportedByName) {
-    engine::GameObject* root = engine::GameObject::Create("CameraRig");
-    auto* point = root->AddComponent<CameraViewPoint>();
     Slime* s = aitest::BuildBody("Player", Vector3::zero());
     s->Initialize("Player", slimetest::FiveLevels());
-    try {
-        point->Init(*s);
-        FAIL() << "Init without a camera";
-    } catch (const std::logic_error& e) {
-        EXPECT_NE(std::string(e.what()).find("camera is not set"), std::string::npos) << e.what();
-    }
+    // What the rig's own tree lacks is reported by name (its references are required in the data).
     aitest::Rig rig = aitest::BuildRig();
-    rig.clip->alphaMaterial = nullptr;
-    EXPECT_THROW(rig.point->Init(*s), std::logic_error);
+    engine::DestroyImmediate(rig.clip);
+    try {
+        rig.point->Init(*s);
+        FAIL() << "Init without the camera's ClipFood";
+    } catch (const std::logic_error& e) {
+        EXPECT_NE(std::string(e.what()).find("the camera has no ClipFood"), std::string::npos) << e.what();
+    }
 }
 
 // ---------------------------------------------------------------- the lens and the screen's shape

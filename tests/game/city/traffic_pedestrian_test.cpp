@@ -295,7 +295,6 @@ TEST_F(PedestrianTraffic, ABrokenPedestrianTreeIsReportedByName) {
         const char* message;  // empty: accepted
     };
     const std::vector<Case> cases = {
-        {"NoFood", true, true, false, "foodHuman"},
         {"NoAnimator", false, true, true, "no Animator"},
         {"NoSkin", true, false, true, "no SkinnedMeshRenderer"},
         {"Whole", true, true, true, ""},

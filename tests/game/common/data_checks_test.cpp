@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <map>
 
+#include "engine/core/Engine.h"
 #include "engine/data/DataError.h"
 #include "engine/data/Resources.h"
 #include "engine/data/SceneLoader.h"
@@ -145,6 +148,55 @@ TEST(DataValidator, ReportsOurFilesWithTheirPlace) {
     EXPECT_TRUE(has("SlimeProgressBots.json: /sizeAndPoints/1/size:", "grow"));
     EXPECT_TRUE(has("SlimeCollection.json: /avatarAndCosts/0/cost:", "cost"));
     EXPECT_EQ(errors.size(), 4u) << ::testing::PrintToString(errors);
+}
+
+// The game's templates declare the references they cannot work without: one left out, the
+// template is refused at the reference's place, from that declaration alone.
+TEST(RequiredReferences, AGameTemplateWithoutOneIsRefusedAtItsPlace) {
+    struct Case {
+        const char* file;     // data-relative
+        const char* pointer;  // the reference removed
+    };
+    const Case cases[] = {
+        {"templates/traffic/car_base.json", "/components/0/foodCar"},
+        {"templates/traffic/pedestrian.json", "/components/0/foodHuman"},
+        {"templates/avatars/base_body.json", "/components/1/triggerSphere"},
+        {"templates/avatars/base_body.json", "/children/2/components/3/mySlime"},
+        {"templates/avatars/base_body.json", "/children/3/components/0/die"},
+        {"templates/avatars/base_body.json", "/children/4/components/1/oneShotSource"},
+        {"templates/avatars/parts/eyes.json", "/components/2/eyasMesh"},
+    };
+    const std::filesystem::path oldRoot = engine::Resources::Root();
+    testsupport::TempDir dir;
+    std::filesystem::copy(oldRoot, dir.path(), std::filesystem::copy_options::recursive);
+    engine::Resources::SetRoot(dir.path());
+    engine::LoadProjectSettings(dir.path());  // the layer names the templates use
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.pointer);
+        const std::filesystem::path file = (dir.path() / c.file).lexically_normal();
+        std::string original;
+        {
+            std::ifstream in(file);
+            original.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        engine::Json doc = engine::Json::parse(original);
+        const engine::Json::json_pointer pointer(c.pointer);
+        ASSERT_TRUE(doc.contains(pointer)) << "the shipped template sets it";
+        doc[pointer.parent_pointer()].erase(pointer.back());
+        std::ofstream(file) << doc.dump(1);
+        engine::DataLoader::ClearCache();
+        engine::Engine engine;
+        try {
+            engine::DataLoader::BuildTemplate(engine, file.string(), nullptr, false);
+            ADD_FAILURE() << "accepted";
+        } catch (const engine::DataError& e) {
+            EXPECT_EQ(std::string(e.what()), file.string() + ": " + c.pointer + ": required reference is not set");
+        }
+        std::ofstream(file) << original;
+    }
+    engine::LoadProjectSettings(oldRoot);
+    engine::Resources::SetRoot(oldRoot);
+    engine::DataLoader::ClearCache();
 }
 
 }  // namespace

@@ -392,7 +392,8 @@ TEST(AvatarsLayoutData, TheLayoutAndThePodiumAreCheckedWithTheData) {
     tmp.Write("ui/menu/Avatars.json", broken.dump());
     errors = engine::ValidateDataTree(tmp.path());
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("rewardButton is not set"), std::string::npos) << errors[0];
+    EXPECT_EQ(errors[0], (tmp.path() / "ui/menu/Avatars.json").lexically_normal().string() +
+                             ": /children/0/components/3/rewardButton: required reference is not set");
 }
 
 }  // namespace
