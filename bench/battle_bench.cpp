@@ -105,10 +105,10 @@ void BM_Battle(benchmark::State& state) {
             if (timing) frameMs.push_back(std::chrono::duration<double, std::milli>(now - last).count());
             timing = true;
             ++roundFrames;
-            if (roundFrames == 600) allocsAt = bench::AllocationCount();
             // GLOOPOLIS_ALLOC_TRACE=N: where the first N allocations of steady play come from.
-            if (roundFrames == 1000 && std::getenv("GLOOPOLIS_ALLOC_TRACE"))
+            if (roundFrames == 600 && std::getenv("GLOOPOLIS_ALLOC_TRACE"))
                 bench::TraceAllocations(std::atoi(std::getenv("GLOOPOLIS_ALLOC_TRACE")));
+            if (roundFrames == 600) allocsAt = bench::AllocationCount();
             if (roundFrames == 1800) bench::TraceAllocations(0);
             if (roundFrames == 1800) {
                 steadyAllocs = bench::AllocationCount() - allocsAt;
