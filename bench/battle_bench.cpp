@@ -2,7 +2,7 @@
 //
 // BM_Battle/<city>: one Classic round from the countdown to its end, autopilot steering, offers
 // refused, ads filled, 1/60 s frames. Counters: frames per wall second, simulated seconds per wall
-// second, per-frame wall milliseconds (median, p99, max), heap allocations per frame in steady
+// second, simulated seconds per CPU second of the process (all threads), per-frame wall milliseconds (median, p99, max), heap allocations per frame in steady
 // play (frames 600..1800 of the round: after the start-up, before the end screens), the process's
 // peak resident memory afterwards (MB).
 //
@@ -55,6 +55,14 @@ double PeakMemoryMb() {
     return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
 }
 
+// CPU seconds of the whole process so far (every thread, user and system).
+double ProcessCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 double Percentile(std::vector<double> v, double q) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
@@ -105,10 +113,10 @@ void BM_Battle(benchmark::State& state) {
             if (timing) frameMs.push_back(std::chrono::duration<double, std::milli>(now - last).count());
             timing = true;
             ++roundFrames;
-            if (roundFrames == 600) allocsAt = bench::AllocationCount();
             // GLOOPOLIS_ALLOC_TRACE=N: where the first N allocations of steady play come from.
-            if (roundFrames == 1000 && std::getenv("GLOOPOLIS_ALLOC_TRACE"))
+            if (roundFrames == 600 && std::getenv("GLOOPOLIS_ALLOC_TRACE"))
                 bench::TraceAllocations(std::atoi(std::getenv("GLOOPOLIS_ALLOC_TRACE")));
+            if (roundFrames == 600) allocsAt = bench::AllocationCount();
             if (roundFrames == 1800) bench::TraceAllocations(0);
             if (roundFrames == 1800) {
                 steadyAllocs = bench::AllocationCount() - allocsAt;
@@ -123,8 +131,10 @@ void BM_Battle(benchmark::State& state) {
         };
         ResetProcessState();
         const Clock::time_point begin = Clock::now();
+        const double cpuBegin = ProcessCpuSeconds();
         const int status = harness::RunHeadlessBattle(o);
         const double wall = std::chrono::duration<double>(Clock::now() - begin).count();
+        const double cpu = ProcessCpuSeconds() - cpuBegin;
         ResetProcessState();
         if (status != 0) {
             state.SkipWithError("the battle failed");
@@ -136,6 +146,9 @@ void BM_Battle(benchmark::State& state) {
         state.counters["frames"] = static_cast<double>(frameMs.size());
         state.counters["fps"] = frameWall > 0 ? static_cast<double>(frameMs.size()) / frameWall : 0;
         state.counters["sim/wall"] = wall > 0 ? simSeconds / wall : 0;
+        // Simulated seconds per CPU second of all threads: the speed per core, whatever the load.
+        state.counters["sim/cpu"] = cpu > 0 ? simSeconds / cpu : 0;
+        state.counters["sim_s"] = simSeconds;
         state.counters["med_ms"] = Percentile(frameMs, 0.5);
         state.counters["p99_ms"] = Percentile(frameMs, 0.99);
         state.counters["max_ms"] = frameMs.empty() ? 0 : *std::max_element(frameMs.begin(), frameMs.end());

@@ -9,6 +9,7 @@
 // battle stepped and drawn: frames per second and draw calls at landscape and portrait sizes.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -87,6 +88,28 @@ void ReportFrame(benchmark::State& state, const GlContext& gl) {
     state.SetLabel(gl.window->ContextDescription());
 }
 
+// Draws the timed frames and reports them. The last frame's calls depend on how many frames
+// the run took, so the most and the mean over all timed frames are reported too.
+template <class F>
+void RunFrames(benchmark::State& state, const GlContext& gl, const F& drawFrame) {
+    double calls = 0, shadowCalls = 0, most = 0, mostShadow = 0, frames = 0;
+    for (auto _ : state) {
+        drawFrame();
+        const backend::GlFrameStats& stats = gl.frame->Stats();
+        calls += stats.drawCalls;
+        shadowCalls += stats.shadowDrawCalls;
+        most = std::max(most, static_cast<double>(stats.drawCalls));
+        mostShadow = std::max(mostShadow, static_cast<double>(stats.shadowDrawCalls));
+        ++frames;
+    }
+    ReportFrame(state, gl);
+    if (frames == 0) return;
+    state.counters["draw_calls_max"] = most;
+    state.counters["draw_calls_mean"] = calls / frames;
+    state.counters["shadow_calls_max"] = mostShadow;
+    state.counters["shadow_calls_mean"] = shadowCalls / frames;
+}
+
 void BM_RenderCity(benchmark::State& state) {
     GlContext& gl = GlContext::Get();
     if (!gl.frame) {
@@ -108,8 +131,7 @@ void BM_RenderCity(benchmark::State& state) {
         backend::GlFrame::Finish();
     };
     drawFrame();  // meshes uploaded, shaders warm
-    for (auto _ : state) drawFrame();
-    ReportFrame(state, gl);
+    RunFrames(state, gl, drawFrame);
 }
 
 BENCHMARK(BM_RenderCity)
@@ -203,9 +225,10 @@ void BM_RenderBattle(benchmark::State& state) {
         gl.frame->Render(battle.application->Engine(), target.Framebuffer(), width, height);
         backend::GlFrame::Finish();
     };
-    drawFrame();  // meshes uploaded, shaders warm
-    for (auto _ : state) drawFrame();
-    ReportFrame(state, gl);
+    // Meshes uploaded, shaders warm, and the still renderers merged (they join their cells after
+    // 30 drawn frames; in the game the round's first 10 s were drawn).
+    for (int i = 0; i < 40; ++i) drawFrame();
+    RunFrames(state, gl, drawFrame);
 }
 
 BENCHMARK(BM_RenderBattle)

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/core/SmallPool.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
 
@@ -69,13 +70,14 @@ public:
     void StopVoice(uint64_t voice) override;
 
     // Voices currently playing, by voice id.
-    const std::map<uint64_t, Voice>& Voices() const { return voices; }
+    using VoiceMap = std::map<uint64_t, Voice, std::less<uint64_t>, pool::Allocator<std::pair<const uint64_t, Voice>>>;
+    const VoiceMap& Voices() const { return voices; }
     const AudioListenerState& Listener() const { return listener; }
     uint64_t StartedCount() const { return started; }
     uint64_t StoppedCount() const { return stopped; }
 
 private:
-    std::map<uint64_t, Voice> voices;
+    VoiceMap voices;  // nodes from the small-block pool: a voice started mid-play allocates nothing
     AudioListenerState listener;
     uint64_t started = 0, stopped = 0;
 };

@@ -37,9 +37,28 @@ constexpr bool kRecycle = true;
 constexpr bool kRecycle = true;
 #endif
 
+namespace {
+// A thread's first block brings kPrefill blocks of every class up to kPrefillLargest bytes (about
+// 270 KB): the first routine or subscription of a kind, started mid-play, takes one of those.
+constexpr std::size_t kPrefill = 16;
+constexpr std::size_t kPrefillLargest = 1024;
+thread_local bool prefilled = false;
+
+void Prefill() {
+    prefilled = true;
+    for (std::size_t c = 0; c < kPrefillLargest / kGrain; ++c)
+        for (std::size_t n = 0; n < kPrefill; ++n) {
+            auto* b = static_cast<FreeBlock*>(::operator new((c + 1) * kGrain));
+            b->next = heads[c];
+            heads[c] = b;
+        }
+}
+}  // namespace
+
 void* Allocate(std::size_t size) {
     if (size == 0) size = 1;
     if (size > kLargest || !kRecycle) return ::operator new(size);
+    if (!prefilled) Prefill();
     const std::size_t c = ClassOf(size);
     if (FreeBlock* b = heads[c]) {
         heads[c] = b->next;

@@ -414,6 +414,8 @@ struct PhysicsWorld::Impl final : WorldSlots, TriggerPairs::Host, RestingBodies:
             id = static_cast<uint32_t>(colliders.size());
             colliders.emplace_back();
             liveBoxes.emplace_back();
+            // The free list never holds more than every slot: room for that now, not mid-play.
+            if (freeColliders.capacity() < colliders.capacity()) freeColliders.reserve(colliders.capacity());
         } else {
             id = freeColliders.back();
             freeColliders.pop_back();
@@ -492,6 +494,7 @@ struct PhysicsWorld::Impl final : WorldSlots, TriggerPairs::Host, RestingBodies:
         if (freeBodies.empty()) {
             id = static_cast<uint32_t>(bodies.size());
             bodies.emplace_back();
+            if (freeBodies.capacity() < bodies.capacity()) freeBodies.reserve(bodies.capacity());
         } else {
             id = freeBodies.back();
             freeBodies.pop_back();

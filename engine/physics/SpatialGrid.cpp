@@ -46,31 +46,56 @@ const SpatialGrid::Cell* SpatialGrid::FindCell(int32_t x, int32_t z) const {
 }
 
 SpatialGrid::Cell& SpatialGrid::GetCell(int32_t x, int32_t z) {
+    if (maxX < minX) {
+        minX = maxX = x;
+        minZ = maxZ = z;
+    } else {
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minZ = std::min(minZ, z);
+        maxZ = std::max(maxZ, z);
+    }
+    if (Cell* c = FindCell(x, z)) return *c;
+    if (!Fill(x, z)) return NewCell(x, z, false);
+    return *FindCell(x, z);
+}
+
+bool SpatialGrid::Fill(int32_t x, int32_t z) {
+    if (!filling) return false;
+    // The ground around the new cell, and all between it and the ground made before.
+    int32_t x0 = x - kFillMargin, x1 = x + kFillMargin, z0 = z - kFillMargin, z1 = z + kFillMargin;
+    if (fillX0 <= fillX1) {
+        x0 = std::min(x0, fillX0), x1 = std::max(x1, fillX1);
+        z0 = std::min(z0, fillZ0), z1 = std::max(z1, fillZ1);
+    }
+    const int64_t area = (static_cast<int64_t>(x1) - x0 + 1) * (static_cast<int64_t>(z1) - z0 + 1);
+    if (area > kFillCells) {
+        filling = false;
+        return false;
+    }
+    // Every cell of it, with room for entries: a mover reaching ground no item covered before
+    // finds its cell ready instead of allocating one mid-play.
+    cells.reserve(static_cast<size_t>(area));
+    for (int32_t cx = x0; cx <= x1; ++cx)
+        for (int32_t cz = z0; cz <= z1; ++cz)
+            if (!FindCell(cx, cz)) NewCell(cx, cz, true);
+    fillX0 = x0, fillX1 = x1, fillZ0 = z0, fillZ1 = z1;
+    return true;
+}
+
+SpatialGrid::Cell& SpatialGrid::NewCell(int32_t x, int32_t z, bool withRoom) {
     if ((cells.size() + 1) * 2 > table.size()) Grow();
     const size_t mask = table.size() - 1;
-    for (size_t i = Hash(x, z) & mask;; i = (i + 1) & mask) {
-        int32_t at = table[i];
-        if (at < 0) {
-            table[i] = static_cast<int32_t>(cells.size());
-            Cell& c = cells.emplace_back();
-            c.x = x;
-            c.z = z;
-            // Every cell may come to be listed as a spare once.
-            if (spares.capacity() < cells.size()) spares.reserve(cells.capacity());
-            if (maxX < minX) {
-                minX = maxX = x;
-                minZ = maxZ = z;
-            } else {
-                minX = std::min(minX, x);
-                maxX = std::max(maxX, x);
-                minZ = std::min(minZ, z);
-                maxZ = std::max(maxZ, z);
-            }
-            return c;
-        }
-        Cell& c = cells[static_cast<size_t>(at)];
-        if (c.x == x && c.z == z) return c;
-    }
+    size_t i = Hash(x, z) & mask;
+    while (table[i] >= 0) i = (i + 1) & mask;
+    table[i] = static_cast<int32_t>(cells.size());
+    Cell& c = cells.emplace_back();
+    c.x = x;
+    c.z = z;
+    if (withRoom) c.entries.reserve(kCellRoom);
+    // Every cell may come to be listed as a spare once.
+    if (spares.capacity() < cells.size()) spares.reserve(cells.capacity());
+    return c;
 }
 
 void SpatialGrid::Grow() {
@@ -94,7 +119,7 @@ void SpatialGrid::Equip(Cell& c) {
         return;
     }
     // Movers come and go: leave them room so a step seldom has to grow a cell.
-    c.entries.reserve(16);
+    c.entries.reserve(kCellRoom);
 }
 
 void SpatialGrid::AddTo(const Entry& e, const Range& r) {
@@ -212,6 +237,10 @@ void SpatialGrid::Compact() {
             maxZ = std::max(maxZ, cells[ci].z);
         }
     }
+    // Made again around the next items.
+    filling = true;
+    fillX0 = fillZ0 = 0;
+    fillX1 = fillZ1 = -1;
 }
 
 }  // namespace engine::physics

@@ -7,7 +7,9 @@
 // Updating an item that stays within the same cells costs a comparison; queries visit each item
 // once however many cells it shares with the query. A cell that empties lends its entry storage
 // to the next cell that needs some (a mover entering ground no item covered before), so nothing
-// allocates once there is storage for as many cells as are in use at once.
+// allocates once there is storage for as many cells as are in use at once. While the ground in
+// use is not too large, a new cell brings every cell of the box around the ground so far and a
+// margin beyond, so a mover reaching a spot no item covered before finds storage waiting there.
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -87,6 +89,11 @@ public:
 
     // An item covering more cells than this goes to the big list.
     static constexpr int kBigCells = 256;
+    // While the ground in use (with kFillMargin cells around it) spans at most kFillCells cells,
+    // every cell of it is made at once, with room for kCellRoom entries.
+    static constexpr int64_t kFillCells = 1 << 14;
+    static constexpr int32_t kFillMargin = 8;
+    static constexpr size_t kCellRoom = 16;
 
 private:
     struct Cell {
@@ -99,6 +106,9 @@ private:
     int32_t CellOf(float v) const;
     const Cell* FindCell(int32_t x, int32_t z) const;
     Cell& GetCell(int32_t x, int32_t z);
+    Cell& NewCell(int32_t x, int32_t z, bool withRoom);
+    // Makes the cells around (x, z) and up to the ground made before; false when that is too large.
+    bool Fill(int32_t x, int32_t z);
     void Grow();
     void AddTo(const Entry& e, const Range& r);
     // Gives a cell without storage some: an empty cell's, or new storage.
@@ -118,6 +128,8 @@ private:
     std::vector<int32_t> spares;  // cells that emptied while holding storage (some may hold items again)
     size_t items = 0;
     int32_t minX = 0, minZ = 0, maxX = -1, maxZ = -1;
+    bool filling = true;
+    int32_t fillX0 = 0, fillZ0 = 0, fillX1 = -1, fillZ1 = -1;  // every cell in here exists
 };
 
 template <class F, class G>

@@ -104,7 +104,7 @@ TriggerPairs::~TriggerPairs() = default;
 
 void TriggerPairs::Track(uint32_t id) {
     if (id >= pairsOf.size()) pairsOf.resize(id + 1);
-    pairsOf[id].reserve(4);
+    pairsOf[id].reserve(16);
 }
 
 size_t TriggerPairs::Count() const { return map->Size(); }
@@ -119,6 +119,8 @@ void TriggerPairs::See(uint32_t m, uint64_t serialM, uint32_t c, uint64_t serial
     if (freePairs.empty()) {
         index = static_cast<uint32_t>(pairs.size());
         pairs.emplace_back();
+        // The free list never holds more than every pair: room for that now, not mid-play.
+        if (freePairs.capacity() < pairs.capacity()) freePairs.reserve(pairs.capacity());
     } else {
         index = freePairs.back();
         freePairs.pop_back();

@@ -99,18 +99,32 @@ void ParticleSystem::Describe(FieldSet<ParticleSystem>& f) {
 
 // ---------------------------------------------------------------- control
 
+namespace {
+// The active systems of an object's tree, the object's own first (the order of
+// GetComponentsInChildren), without gathering them into a list.
+template <class F>
+void ForEachActiveInTree(GameObject& object, const F& f) {
+    if (!object.activeInHierarchy()) return;
+    for (const auto& c : object.Components())
+        if (auto* p = dynamic_cast<ParticleSystem*>(c.get())) f(*p);
+    for (Transform* child : object.transform().children()) ForEachActiveInTree(child->gameObject(), f);
+}
+}  // namespace
+
 void ParticleSystem::Play(bool withChildren) {
     PlaySelf();
     if (!withChildren) return;
-    for (ParticleSystem* p : GetComponentsInChildren<ParticleSystem>())
-        if (p != this) p->PlaySelf();
+    ForEachActiveInTree(gameObject(), [this](ParticleSystem& p) {
+        if (&p != this) p.PlaySelf();
+    });
 }
 
 void ParticleSystem::Stop(bool withChildren, ParticleSystemStopBehavior behavior) {
     StopSelf(behavior);
     if (!withChildren) return;
-    for (ParticleSystem* p : GetComponentsInChildren<ParticleSystem>())
-        if (p != this) p->StopSelf(behavior);
+    ForEachActiveInTree(gameObject(), [this, behavior](ParticleSystem& p) {
+        if (&p != this) p.StopSelf(behavior);
+    });
 }
 
 void ParticleSystem::Clear(bool withChildren) {
@@ -142,7 +156,15 @@ void ParticleSystem::StopSelf(ParticleSystemStopBehavior behavior) {
     }
 }
 
+void ParticleSystem::ReserveStore() {
+    const size_t cap = static_cast<size_t>(std::clamp(main.maxParticles, 0, kMaxParticlesLimit));
+    if (live.capacity() < cap) live.reserve(cap);
+}
+
+void ParticleSystem::OnDataLoaded() { ReserveStore(); }
+
 void ParticleSystem::OnEnable() {
+    ReserveStore();
     Engine::Current().Service<RenderWorld>().Add(this);
     lastEmitterPosition = transform().position();
     if (main.playOnAwake) PlaySelf();
@@ -175,7 +197,7 @@ float ParticleSystem::Random01() {
 
 void ParticleSystem::EmitSelf(int count) {
     const int cap = std::clamp(main.maxParticles, 0, kMaxParticlesLimit);
-    if (live.capacity() < static_cast<size_t>(cap)) live.reserve(static_cast<size_t>(cap));
+    ReserveStore();
     count = std::min(count, cap - static_cast<int>(live.size()));
     if (count <= 0) return;
     const Transform& t = transform();

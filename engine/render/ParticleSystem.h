@@ -155,6 +155,8 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+    // The particle store gets its full room at load, so a first burst mid-play allocates nothing.
+    void OnDataLoaded() override;
 
     static void Describe(FieldSet<ParticleSystem>& f);
 
@@ -163,6 +165,7 @@ private:
     void PlaySelf();
     void StopSelf(ParticleSystemStopBehavior behavior);
     void EmitSelf(int count);
+    void ReserveStore();
     void EmitBursts(float from, float to);
     void UpdateRendererBounds();
     float Random01();

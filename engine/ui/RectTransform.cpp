@@ -49,7 +49,12 @@ Canvas* RectTransform::canvas() const {
 Rect RectTransform::ParentRect() const {
     const Transform* p = transform().parent();
     if (!p) return Rect();
-    const auto* parentRect = p->gameObject().GetComponent<RectTransform>();
+    const RectTransform* parentRect = p == parentSeen ? parentRectSeen.get() : nullptr;
+    if (!parentRect) {
+        parentRect = p->gameObject().GetComponent<RectTransform>();
+        parentSeen = p;
+        parentRectSeen = const_cast<RectTransform*>(parentRect);
+    }
     return parentRect ? parentRect->rect() : Rect();
 }
 

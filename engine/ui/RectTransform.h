@@ -16,6 +16,7 @@
 // Values follow the parent lazily: every getter brings the element up to date with its
 // parent first, and the UI system brings all elements up to date once per frame.
 #include "engine/core/Component.h"
+#include "engine/core/Ref.h"
 #include "engine/data/Fields.h"
 #include "engine/math/Rect.h"
 #include "engine/math/Vector2.h"
@@ -85,6 +86,10 @@ private:
     const Transform* lastParent = nullptr;
     Vector2 lastReference{0, 0};
     Vector2 lastLocal{0, 0};
+    // The parent's RectTransform as last looked up, while the parent is parentSeen: every rect
+    // read climbs to the canvas, and a component search at each step was most of a layout.
+    mutable const Transform* parentSeen = nullptr;
+    mutable Ref<RectTransform> parentRectSeen;
 };
 
 // The RectTransform of an object, added when it has none yet.

@@ -159,11 +159,19 @@ void AppendRun(std::string& display, std::vector<std::pair<size_t, Color>>& star
 void ParseRichText(std::string_view source, Color baseColor, std::string& display, std::vector<TextRun>& runs) {
     display.clear();
     runs.clear();
-    std::vector<Token> tokens;
+    // Working lists kept between calls (a label changing mid-play allocates nothing); the parse
+    // calls nothing that parses again.
+    thread_local std::vector<Token> tokens;
+    thread_local std::vector<size_t> open;
+    thread_local std::vector<Color> stack;
+    thread_local std::vector<std::pair<size_t, Color>> starts;  // run start offsets in `display`
+    tokens.clear();
+    open.clear();
+    stack.assign(1, baseColor);
+    starts.clear();
     Tokenise(source, tokens);
 
     // Pair closing tags with the nearest open tag; whatever stays unpaired is plain text.
-    std::vector<size_t> open;
     for (size_t i = 0; i < tokens.size(); ++i) {
         if (tokens[i].kind == TokenKind::Open) {
             open.push_back(i);
@@ -174,8 +182,6 @@ void ParseRichText(std::string_view source, Color baseColor, std::string& displa
         }
     }
 
-    std::vector<Color> stack{baseColor};
-    std::vector<std::pair<size_t, Color>> starts;  // run start offsets in `display`
     for (const Token& t : tokens) {
         std::string_view piece = source.substr(t.begin, t.end - t.begin);
         if (t.kind == TokenKind::Literal || !t.matched) {

@@ -44,13 +44,16 @@ Food* FoodHunting::ChooseFood(const std::vector<Food*>& foods, int level, const 
 }
 
 Food* FoodHunting::FindFood() {
+    // Reused from call to call (nothing here calls back into it), with room made at the first
+    // search (at the start of a round), not at the first search that needs it.
+    thread_local std::vector<Food*> near;
+    if (near.capacity() < 4096) near.reserve(4096);
+
     const float maxSize = slime().FakeVolume();
     const Vector3 at = Position();
     if (Food* f = ChooseFood(field().GetFoodLess(maxSize, at), slime().Level, at)) return f;
 
     const Vector2Int k = field().GetChunkIndx(at);
-    // Reused from call to call (nothing here calls back into it): no allocation once it is big enough.
-    thread_local std::vector<Food*> near;
     near.clear();
     for (const Vector2Int& offset : nearDir) {
         const std::vector<Food*>& chunk = field().GetFoodLess(maxSize, k + offset);

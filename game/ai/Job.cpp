@@ -1,5 +1,7 @@
 #include "game/ai/Job.h"
 
+#include <algorithm>
+
 #include "engine/core/Core.h"
 #include "game/ai/AIBehavior.h"
 #include "game/ai/CuriosityForPlayer.h"
@@ -35,11 +37,31 @@ struct FreeBlock {
     FreeBlock* next;
 };
 
+std::size_t ClassOf(std::size_t size) { return (size + kGrain - 1) / kGrain - 1; }
+
 struct JobPool {
     FreeBlock* heads[kClasses] = {};
     std::size_t counts[kClasses] = {};
+    JobPool();
     ~JobPool();
 };
+
+// Room for every bot of a full battle to hold each kind of job, and one more in hand-over, made
+// with the pool: a bot's first flight or hunt mid-play allocates nothing.
+JobPool::JobPool() {
+    constexpr std::size_t kPrefill = std::min<std::size_t>(kKeep, 2 * 64);
+    for (std::size_t size : {sizeof(JobFinder), sizeof(FoodHunting), sizeof(RunAway), sizeof(SlimeHunting),
+                             sizeof(CuriosityForPlayer)}) {
+        const std::size_t c = ClassOf(size);
+        if (c >= kClasses) continue;
+        while (counts[c] < kPrefill) {
+            auto* block = static_cast<FreeBlock*>(::operator new((c + 1) * kGrain));
+            block->next = heads[c];
+            heads[c] = block;
+            ++counts[c];
+        }
+    }
+}
 
 // 0: this thread has no pool yet, 1: open, 2: closed (the thread is exiting). Trivially
 // destructible, so it reads correctly after the pool is gone: a job freed then goes to the heap.
@@ -62,8 +84,6 @@ JobPool* Pool() {
     poolState = 1;
     return &pool;
 }
-
-std::size_t ClassOf(std::size_t size) { return (size + kGrain - 1) / kGrain - 1; }
 }  // namespace
 
 void* Job::operator new(std::size_t size) {

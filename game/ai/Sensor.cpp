@@ -1,5 +1,6 @@
 #include "game/ai/Sensor.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/core/Core.h"
@@ -15,7 +16,8 @@ Sensor::Sensor(Slime& own, IBattleMembersInfo& members) : slime(own), membersInf
     aiCamera = slime.GetAvatarComponent<AICamera>();
     if (!aiCamera)
         engine::Debug::LogWarning("Sensor of '" + slime.gameObject().Path() + "': no AICamera, the bot sees nothing");
-    const size_t n = membersInfo.All().size();
+    // Room for a full battle, though members may still be joining now.
+    const size_t n = std::max<size_t>(membersInfo.All().size(), 64);
     seen.reserve(n);
     dangerous.reserve(n);
     weak.reserve(n);

@@ -14,7 +14,7 @@ GLOOPOLIS_COMPONENT(Zelvo::Avatar::Trigger, "Trigger");
 namespace Zelvo::Avatar {
 
 void Trigger::OnInitialized() {
-    touching.reserve(8);
+    touching.reserve(64);
     rigidbody = GetComponent<engine::Rigidbody>();
     sphereCollider = GetComponent<engine::SphereCollider>();
     if (!rigidbody) throw std::logic_error("Trigger on '" + gameObject().Path() + "': no Rigidbody on its object");
@@ -50,6 +50,9 @@ void Trigger::LeaveAll() {
     if (!slime) return;
     for (const engine::Ref<Food>& ref : left)
         if (Food* food = ref.get()) food->LeaveAlone(*slime);
+    // The list's room stays for the next contacts.
+    left.clear();
+    if (touching.empty()) touching.swap(left);
 }
 
 float Trigger::GetTriggerRadius() {

@@ -104,6 +104,7 @@ namespace {
 // one list, grown once, so a bot's search allocates nothing.
 std::vector<Food*>& FoodLessList() {
     thread_local std::vector<Food*> list;
+    if (list.capacity() < 1024) list.reserve(1024);
     return list;
 }
 

@@ -64,7 +64,8 @@ FormatArg::FormatArg(double v) : text(PlainNumber(engine::FormatDouble(v))) {}
 
 std::optional<std::string> CompositeFormat(std::string_view format, std::span<const FormatArg> args) {
     std::string out;
-    out.reserve(format.size() + 16);
+    // Short results stay in the string itself (a level label formatted mid-play allocates nothing).
+    if (format.size() > out.capacity()) out.reserve(format.size() + 16);
     size_t i = 0;
     while (i < format.size()) {
         const char c = format[i];

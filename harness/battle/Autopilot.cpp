@@ -77,14 +77,20 @@ void Autopilot::RefreshScene() {
     lastSceneRefresh = frames;
     slimes.clear();
     sceneFoods.clear();
-    field = engine::FindObjectOfType<Field>();
-    court = engine::FindObjectOfType<FoodCourt>();
-    const bool needFoods = !field && !court;
+    // One walk finds the slimes and the first active field and food court.
+    field = nullptr;
+    court = nullptr;
     engine->ForEachObject([&](engine::GameObject& o) {
         if (auto* s = o.GetComponent<Slime>()) slimes.emplace_back(s);
-        if (needFoods && o.activeInHierarchy())
-            if (auto* f = o.GetComponent<Food>(); f && !dynamic_cast<FoodSlime*>(f)) sceneFoods.emplace_back(f);
+        if (!o.activeInHierarchy()) return;
+        if (!field) field = o.GetComponent<Field>();
+        if (!court) court = o.GetComponent<FoodCourt>();
     });
+    if (!field && !court)
+        engine->ForEachObject([&](engine::GameObject& o) {
+            if (o.activeInHierarchy())
+                if (auto* f = o.GetComponent<Food>(); f && !dynamic_cast<FoodSlime*>(f)) sceneFoods.emplace_back(f);
+        });
 }
 
 bool Autopilot::Edible(Slime& me, Food& food) const {

@@ -1042,16 +1042,23 @@ bool GlRenderer::BuildShadow(const Camera& camera, const Light& light, RenderWor
 
 void GlRenderer::DrawParticles(const std::vector<Renderer*>& renderers, const PassCamera& cam, GlFrameStats& stats) {
     particleData.clear();
+    // The material's tint goes into each particle's colour, so neighbours in the draw order that
+    // share a shape are one call (the blend order stays the systems' order).
     struct SystemDraw {
-        const Material* material;
+        float shape;
         uint32_t first, count;
     };
     static thread_local std::vector<SystemDraw> draws;
     draws.clear();
+    const int shapeId = Ids().shape;
     for (Renderer* r : renderers) {
         if (!r->IsParticleRenderer()) continue;
         auto* system = r->gameObject().GetComponent<ParticleSystem>();
         if (!system || system->particleCount() == 0) continue;
+        const Material* m = r->sharedMaterial().get();
+        if (!m) m = &DefaultMaterial();
+        const Color tint = m->color();
+        const float shape = m->GetFloat(shapeId);
         const bool local = system->main.simulationSpace == ParticleSystemSimulationSpace::Local;
         const Matrix4x4& toWorld = system->transform().localToWorldMatrix();
         const uint32_t first = static_cast<uint32_t>(particleData.size() / 8);
@@ -1060,11 +1067,13 @@ void GlRenderer::DrawParticles(const std::vector<Renderer*>& renderers, const Pa
             // Fade out over the last part of the life instead of popping.
             const float life = p.lifetime > 0 ? p.age / p.lifetime : 1.0f;
             const float fade = std::clamp((1.0f - life) / 0.3f, 0.0f, 1.0f);
-            const float v[8] = {pos.x, pos.y, pos.z, p.size, p.color.r, p.color.g, p.color.b, p.color.a * fade};
+            const float v[8] = {pos.x, pos.y, pos.z, p.size, p.color.r * tint.r, p.color.g * tint.g, p.color.b * tint.b,
+                                p.color.a * fade * tint.a};
             particleData.insert(particleData.end(), v, v + 8);
         }
-        const Material* m = r->sharedMaterial().get();
-        draws.push_back(SystemDraw{m ? m : &DefaultMaterial(), first, static_cast<uint32_t>(particleData.size() / 8) - first});
+        const uint32_t count = static_cast<uint32_t>(particleData.size() / 8) - first;
+        if (!draws.empty() && draws.back().shape == shape) draws.back().count += count;
+        else draws.push_back(SystemDraw{shape, first, count});
     }
     if (draws.empty()) return;
     glBindBuffer(GL_ARRAY_BUFFER, particleBuffer);
@@ -1089,11 +1098,9 @@ void GlRenderer::DrawParticles(const std::vector<Renderer*>& renderers, const Pa
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glBindVertexArray(particleVao);
-    const int shapeId = Ids().shape;
+    glUniform4f(p.tint, 1, 1, 1, 1);
     for (const SystemDraw& d : draws) {
-        const Color tint = d.material->color();
-        glUniform4f(p.tint, tint.r, tint.g, tint.b, tint.a);
-        glUniform1f(p.shape, d.material->GetFloat(shapeId));
+        glUniform1f(p.shape, d.shape);
         const size_t base = static_cast<size_t>(d.first) * 8 * sizeof(float);
         glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<const void*>(base));
         glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<const void*>(base + 16));

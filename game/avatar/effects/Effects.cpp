@@ -27,6 +27,11 @@ void Effects::OnInitialized() {
     move = slime->Move;
     dieLocalScale = die->transform().localScale();
     dieLocalRotation = die->transform().localRotation();
+    // The splash's renderers and a tint of its own for each, made now: a death recolours them.
+    for (auto* r : die->GetComponentsInChildren<engine::ParticleSystemRenderer>(true)) {
+        dieRenderers.emplace_back(r);
+        dieTints.push_back(trailMaterial->Clone());
+    }
 }
 
 std::shared_ptr<engine::Material> Effects::Tinted(const engine::Color& color) const {
@@ -57,7 +62,12 @@ void Effects::PlayDie(Slime& dead) {
     if (!splash) return;
     splash->transform().SetPosition(move ? move->transform().position() : dead.position());
     splash->main.startColor = dead.color;
-    for (auto* r : splash->GetComponentsInChildren<engine::ParticleSystemRenderer>(true)) r->SetMaterial(Tinted(dead.color));
+    for (size_t i = 0; i < dieRenderers.size(); ++i) {
+        engine::ParticleSystemRenderer* r = dieRenderers[i].get();
+        if (!r) continue;
+        dieTints[i]->SetColor(engine::Color(dead.color.r, dead.color.g, dead.color.b, trailMaterial->color().a));
+        r->SetMaterial(dieTints[i]);
+    }
     splash->transform().SetParent(nullptr, true);
     Replay(*splash);
 }

@@ -3,6 +3,7 @@
 // of droplets on death. The splash leaves the slime's tree when it dies, so it keeps playing
 // while the slime's objects are inactive, and comes back under this object on resurrection.
 #include <memory>
+#include <vector>
 
 #include "engine/core/Ref.h"
 #include "engine/data/Fields.h"
@@ -14,6 +15,7 @@
 namespace engine {
 class Material;
 class ParticleSystem;
+class ParticleSystemRenderer;
 }  // namespace engine
 
 namespace Zelvo::Avatar {
@@ -45,6 +47,8 @@ public:
 private:
     std::shared_ptr<engine::Material> Tinted(const engine::Color& color) const;
 
+    std::vector<engine::Ref<engine::ParticleSystemRenderer>> dieRenderers;
+    std::vector<std::shared_ptr<engine::Material>> dieTints;  // one per renderer, recoloured at each death
     engine::Vector3 dieLocalScale = engine::Vector3::one();
     engine::Quaternion dieLocalRotation = engine::Quaternion::identity();
 };

@@ -37,6 +37,10 @@ void AteSound::OnInitialized() {
     slime->LevelChanged.Add(this, &AteSound::OnLevelUp);
     slime->OnUpdate.Add(this, &AteSound::UpdateVolume);
     audioSource->maxDistance = (size ? size->Value : 0.0f) + addedSoundDistance;
+    // The bite clips are made now, not at the first bite of each kind mid-play.
+    for (const char* name : {Zelvo::Sound::kBite, Zelvo::Sound::kEatSlime, Zelvo::Sound::kEatCar,
+                             Zelvo::Sound::kEatBuilding, kLevelUpClip})
+        engine::AudioClips::Find(name);
 }
 
 void AteSound::TurnOn() {
