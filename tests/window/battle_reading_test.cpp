@@ -178,8 +178,54 @@ TEST_P(BattleReadingTest, NameLabelsStayWholeInsideTheScreenAndApartAndThePlayer
     const Vector2 player = ToScreen(Cam().WorldToScreenPoint(Player()->position()));
     EXPECT_NEAR(markRect.center().x, player.x, 4.0f);
     EXPECT_GT(markRect.yMin(), player.y) << "over the slime";
-    EXPECT_GT(Share(img, markRect, Rgb{255, 255, 255}, 24), 0.2f) << "the white arrow is drawn";
+    // (The arrow bobs; its anti-aliased edges fall differently with the phase.)
+    EXPECT_GT(Share(img, markRect, Rgb{255, 255, 255}, 24), 0.15f) << "the white arrow is drawn";
     for (const Rect& label : shown) EXPECT_FALSE(label.Overlaps(markRect)) << "a label covers the player's mark";
+}
+
+// From the moment the battle shows, through the countdown, the player sees who is where: the
+// bots' names and the player's mark, in both modes with bots, as after "Go!".
+TEST_P(BattleReadingTest, TheCountdownShowsTheBotsAndThePlayersMark) {
+    const GameSettings::GameMode modes[] = {GameSettings::GameMode::Classic, GameSettings::GameMode::Deathmatch};
+    for (GameSettings::GameMode mode : modes) {
+        const std::string name = mode == GameSettings::GameMode::Classic ? "classic" : "deathmatch";
+        SCOPED_TRACE(name);
+        StartBattle(720, 1280, 11, mode);
+        ASSERT_NE(UI()->prepareScreen, nullptr);
+        for (int frame = 0; frame < 2; ++frame) {
+            // The first frames, while the curtain lifts and before the first digit.
+            EXPECT_TRUE(UI()->prepareScreen->gameObject().activeInHierarchy());
+            EXPECT_TRUE(UI()->EnemyMarkerViewer()->gameObject().activeInHierarchy()) << "frame " << frame;
+            Step();
+        }
+        Seconds(2.0);  // the curtain is up, "2" or "1" shows
+        ASSERT_TRUE(UI()->prepareScreen->gameObject().activeInHierarchy()) << "still counting";
+        ASSERT_FALSE(Round()->IsStarted());
+        const RgbaImage img = Shot("countdown_markers_" + name);
+        const Rect screen(0, 0, 720, 1280);
+        int shown = 0;
+        for (Marker* m : UI()->EnemyMarkerViewer()->markers) {
+            if (!m->gameObject().activeInHierarchy() || !m->nick->gameObject().activeInHierarchy()) continue;
+            SCOPED_TRACE(m->nick->text);
+            const Rect r = NameRect(*m);
+            EXPECT_TRUE(screen.Contains(r.min()) && screen.Contains(r.max())) << "inside the screen";
+            if (InkPixels(img, r, ToRgb(m->nick->color)) > 20 || m->Outside()) ++shown;
+        }
+        EXPECT_GE(shown, 4) << "the bots are marked before \"Go!\"";
+        const engine::RectTransform* mark = UI()->EnemyMarkerViewer()->playerMark;
+        ASSERT_NE(mark, nullptr);
+        ASSERT_TRUE(mark->gameObject().activeInHierarchy()) << "the player's mark before \"Go!\"";
+        const Rect markRect = mark->GetScreenRect();
+        const Vector2 player = ToScreen(Cam().WorldToScreenPoint(Player()->position()));
+        EXPECT_NEAR(markRect.center().x, player.x, 4.0f);
+        EXPECT_GT(markRect.yMin(), player.y) << "over the slime";
+        EXPECT_GT(Share(img, markRect, Rgb{255, 255, 255}, 24), 0.15f) << "the white arrow is drawn";
+        // After "Go!" the play screen carries on with them.
+        ASSERT_TRUE(RunUntil([&] { return RoundTime() > 0.5f; }, 10));
+        EXPECT_TRUE(mark->gameObject().activeInHierarchy());
+        EXPECT_TRUE(UI()->EnemyMarkerViewer()->gameObject().activeInHierarchy());
+        EndBattle();
+    }
 }
 
 TEST_P(BattleReadingTest, NoBotWearsThePlayersLook) {
