@@ -18,6 +18,7 @@
 #include "engine/ui/EventSystem.h"
 #include "game/common/Console.h"
 #include "game/common/Loc.h"
+#include "game/profile/SaveNotice.h"
 
 namespace app {
 
@@ -110,6 +111,8 @@ WindowResult RunWindow(App& app, const WindowOptions& options) {
     // The ad network's overlay and the console window are part of every window session.
     AdOverlayView::Install(e);
     Zelvo::Console::CheckInitialization();
+    // Saving trouble is told in the game too, not only on stderr.
+    Zelvo::SaveNotice::Install(e);
     app.PrepareStartScene(result.scene);
     // The texts before the first scene, so that its loading screen is in the player's language.
     Loc::LoadData();
