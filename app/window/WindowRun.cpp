@@ -108,6 +108,9 @@ WindowResult RunWindow(App& app, const WindowOptions& options) {
         e.screen.fullScreen = window.IsFullscreen();
     };
     syncScreen();
+    // The demo mode steers with a pointer of its own: a real mouse moving over the window must
+    // not move it (a real click or key still reaches the game).
+    window.InputTranslator().SetHoverIgnored(app.Options().autopilot);
     // The ad network's overlay and the console window are part of every window session.
     AdOverlayView::Install(e);
     Zelvo::Console::CheckInitialization();
