@@ -146,6 +146,8 @@ std::string FinalSaveProblem() {
 void Session::Setup() {
     if (!options.dataRoot.empty()) engine::Resources::SetRoot(options.dataRoot);
     engine::LoadProjectSettings(engine::Resources::Root());
+    // A broken text table stops the game here, as other bad data does, not with blank screens.
+    Loc::CheckGameTable();
 
     std::filesystem::path dataDir = options.dataDir.empty() ? engine::DefaultDataDir() : std::filesystem::path(options.dataDir);
     engine::EnsureDataDir(dataDir);

@@ -17,6 +17,7 @@
 #include "engine/ui/EventSystem.h"
 #include "game/common/Console.h"
 #include "game/common/Loc.h"
+#include "game/profile/SaveNotice.h"
 #include "harness/Session.h"
 
 namespace app {
@@ -107,9 +108,14 @@ WindowResult RunWindow(harness::Session& app, const WindowOptions& options) {
         e.screen.fullScreen = window.IsFullscreen();
     };
     syncScreen();
+    // The demo mode steers with a pointer of its own: a real mouse moving over the window must
+    // not move it (a real click or key still reaches the game).
+    window.InputTranslator().SetHoverIgnored(app.Options().autopilot);
     // The ad network's overlay and the console window are part of every window session.
     AdOverlayView::Install(e);
     Zelvo::Console::CheckInitialization();
+    // Saving trouble is told in the game too, not only on stderr.
+    Zelvo::SaveNotice::Install(e);
     app.PrepareStartScene(result.scene);
     // The texts before the first scene, so that its loading screen is in the player's language.
     Loc::LoadData();

@@ -102,7 +102,9 @@ engine::Rect Marker::LabelExtent() const {
         const engine::RectTransform& r = t->rectTransform();
         const float b = r.anchoredPosition().y - r.pivot().y * r.sizeDelta().y;
         // The outline reaches a couple of pixels past the strokes.
-        half = std::max(half, EstimatedTextWidth(*t) * 0.5f + 3);
+        const engine::Canvas* canvas = t->canvas();
+        const float width = (t == levels ? levelsWidth : nickWidth).Of(*t, canvas ? canvas->scaleFactor() : 1.0f);
+        half = std::max(half, width * 0.5f + 3);
         bottom = any ? std::min(bottom, b) : b;
         top = any ? std::max(top, b + r.sizeDelta().y) : b + r.sizeDelta().y;
         any = true;

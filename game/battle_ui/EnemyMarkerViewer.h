@@ -18,6 +18,7 @@
 #include "engine/data/Fields.h"
 #include "engine/math/Rect.h"
 #include "engine/math/Vector3.h"
+#include "game/battle_ui/TextWidth.h"
 
 namespace engine {
 class Camera;
@@ -62,8 +63,7 @@ public:
     bool Outside() const;
 
     // The label's texts in the label block's own reference pixels: left/right from the block's
-    // centre line, bottom/top from its bottom edge (the texts' width estimated from their
-    // characters).
+    // centre line, bottom/top from its bottom edge (the texts' widths measured with the font).
     engine::Rect LabelExtent() const;
     // Moves the label block by `offset` reference pixels from where it was authored, at `alpha`.
     void PlaceLabel(engine::Vector2 offset, float alpha);
@@ -77,6 +77,8 @@ private:
     void OnLevelChange();
 
     engine::Vector2 labelRest;
+    // The texts' drawn widths, measured again only when a text or the screen's scale changes.
+    mutable TextWidthCache levelsWidth, nickWidth;
 };
 
 // Width of a text's characters in reference pixels, estimated from the bold interface font's

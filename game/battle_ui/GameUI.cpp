@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
 #include "engine/data/ComponentRegistry.h"
 #include "game/avatar/Slime.h"
 #include "game/battle/IRoundTiming.h"
@@ -56,6 +57,28 @@ void GameUI::Initialize(Zelvo::Avatar::Slime* newPlayer) {
 
 void GameUI::ShowPrepareScreen(int seconds) {
     prepareScreen->Show(seconds);
+    ShowCountdownMarkers();
+}
+
+void GameUI::ShowCountdownMarkers() {
+    // Only the modes with bots mark who is where (Eat All shows no markers after "Go!" either).
+    if (!player || enemyMarkerViewer->markers.empty()) return;
+    countdownMarkers = true;
+    // Under every screen of the interface, as the play screens keep it.
+    enemyMarkerViewer->transform().SetAsFirstSibling();
+    enemyMarkerViewer->gameObject().SetActive(true);
+    enemyMarkerViewer->LogicUpdate();
+}
+
+void GameUI::Update() {
+    if (!countdownMarkers) return;
+    // A play screen owns the markers from "Go!".
+    const engine::Transform* parent = enemyMarkerViewer ? enemyMarkerViewer->transform().parent() : nullptr;
+    if (!parent || parent != &transform()) {
+        countdownMarkers = false;
+        return;
+    }
+    enemyMarkerViewer->LogicUpdate();
 }
 
 void GameUI::StartCounting(int seconds, Action onComplete) {

@@ -100,7 +100,14 @@ public:
 
     static void Describe(engine::FieldSet<GameUI>& f);
 
+    // Through the countdown of a mode with bots, the markers and the player's mark are laid out
+    // here (the play screen does it from "Go!").
+    void Update() override;
+
 private:
+    // Shows the marker layer over the battle for the countdown when there are bots to mark.
+    void ShowCountdownMarkers();
+    bool countdownMarkers = false;
     // An offer takes over the moment a time-out warning announced: the warning goes at once
     // instead of fading out under the offer's panel.
     void DismissWarnings();

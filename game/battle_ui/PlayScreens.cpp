@@ -163,6 +163,8 @@ void ClassicPlayScreen::UpdateLeaderboard(const std::vector<Slime*>& slimes) {
         engine::Text& text = row(boardNames.size() - 1);
         text.text = std::to_string(player->Place + 1) + " " + player->Nickname;
         text.color = player->color;
+        if (rowFits.size() < boardNames.size()) rowFits.resize(boardNames.size());
+        rowFits[boardNames.size() - 1].Fit(text);
     } else {
         own.SetActive(false);
     }
@@ -172,6 +174,8 @@ void ClassicPlayScreen::UpdateLeaderboard(const std::vector<Slime*>& slimes) {
         engine::Text& text = row(i);
         text.text = std::to_string(slime->Place + 1) + " " + slime->Nickname;
         text.color = slime->color;
+        if (rowFits.size() < boardNames.size()) rowFits.resize(boardNames.size());
+        rowFits[i].Fit(text);
     }
 }
 

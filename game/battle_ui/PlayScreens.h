@@ -11,6 +11,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/data/Fields.h"
+#include "game/battle_ui/TextWidth.h"
 #include "engine/math/Vector3.h"
 
 class TimeCounter;
@@ -130,10 +131,14 @@ public:
     // Holds the player's own row; shown when the player is fourth or lower.
     engine::GameObject* playerPlace = nullptr;
 
-    // The list is the leaderboard, best first.
+    // The list is the leaderboard, best first. A row too long for the board is drawn smaller, or
+    // cut with "…" at the smallest size that still reads.
     void UpdateLeaderboard(const std::vector<Zelvo::Avatar::Slime*>& slimes);
 
     static void Describe(engine::FieldSet<ClassicPlayScreen>& f);
+
+private:
+    std::vector<TextFitter> rowFits;  // one per row of boardNames
 };
 
 class DeathMatchPlayScreen final : public LevelPlayScreen {

@@ -6,6 +6,7 @@
 
 #include "engine/core/Debug.h"
 #include "engine/data/Resources.h"
+#include "engine/data/SceneLoader.h"
 
 namespace Halvane::Localization {
 
@@ -151,6 +152,13 @@ void Loc::LoadData() {
     dict = std::make_unique<std::map<std::string, std::string, std::less<>>>(source.Dict());
     language = chosen;
     loaded = true;
+}
+
+void Loc::CheckGameTable() {
+    // The data loader reads it as every data file is read: a regular file under the size limit,
+    // parsed with the parser's own place of the error, then the table's registered checks (the
+    // ones the validator makes: shape, both languages, every key the game uses).
+    engine::DataLoader::LoadDocument(std::string(Halvane::Localization::LocDictionary::textPath) + ".json");
 }
 
 void Loc::ReloadData() {

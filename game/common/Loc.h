@@ -82,6 +82,11 @@ public:
 
     // Loads the table of the chosen language once; later calls do nothing.
     static void LoadData();
+    // The game's start-up check of its text table (the generic loader above shows what it can
+    // of any table): throws engine::DataError naming the file, the place and the fault when the
+    // asset is missing, not valid JSON, not an array of {"Key", "English", "Russian"} texts, or
+    // lacks a key the game uses in either language.
+    static void CheckGameTable();
     // Chooses again and loads.
     static void ReloadData();
     static void Unload();

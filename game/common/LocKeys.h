@@ -36,6 +36,8 @@ inline constexpr std::array kAll = {
     Key{"OPTIONS", 0}, Key{"SOUND", 0}, Key{"MUSIC", 0}, Key{"VIBRO", 0}, Key{"LANGUAGE", 0}, Key{"RATE", 0}, Key{"RATE_US", 0},
     Key{"NO_CONECT", 0},
     Key{"OH", 0}, Key{"TOP3_PROGRESS", 0},
+    // The note of failing saves and of saving working again.
+    Key{"SAVE_FAILED", 0}, Key{"SAVE_WORKS_AGAIN", 0},
 };
 
 // Fixed labels of the screen layouts (captions that no code sets); layouts name them by key.

@@ -72,6 +72,7 @@ PlayerData Persistent::Load() {
                       "): it stays as it is and this run's progress is not saved";
         Tell(saveProblem);
         failureTold = true;
+        SavingChanged().Raise(false);
     }
     return CreateDefault();
 }
@@ -129,15 +130,24 @@ void Persistent::Save(const ::PlayerData& pd) {
     }
     engine::Prefs::SetString(key, PlayerDataToJson(pd));
     if (engine::Prefs::LastWriteOk()) {
-        if (lastSaveFailed && failureTold) Tell("saving the profile works again; nothing is lost");
+        const bool recovered = lastSaveFailed && failureTold;
+        if (recovered) Tell("saving the profile works again; nothing is lost");
         lastSaveFailed = false;
         failureTold = false;
+        if (recovered) SavingChanged().Raise(true);
         engine::Debug::Log("Save data");
         return;
     }
     lastSaveFailed = true;
     saveProblem = "cannot save the profile: " + engine::Prefs::LastWriteError();
     // Once per run of failures: a full disk fails every save until space comes back.
-    if (!failureTold) Tell(saveProblem + " (retried at the next save)");
+    if (failureTold) return;
+    Tell(saveProblem + " (retried at the next save)");
     failureTold = true;
+    SavingChanged().Raise(false);
+}
+
+engine::Event<bool>& Persistent::SavingChanged() {
+    static engine::Event<bool> changed;
+    return changed;
 }

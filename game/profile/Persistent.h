@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/core/Event.h"
 #include "game/profile/PlayerData.h"
 
 class Persistent {
@@ -27,6 +28,11 @@ public:
     static bool LastSaveFailed() { return lastSaveFailed; }
     // The saving problem of this run in one line (empty when every save so far worked).
     static const std::string& SaveProblem() { return saveProblem; }
+    // Raised with false when saving starts to fail (once per run of failures, as it is told on
+    // stderr) and with true when a save works again after that: the player is told in the game.
+    static engine::Event<bool>& SavingChanged();
+    // Whether the player has been told of failing saves that have not worked again since.
+    static bool FailureTold() { return failureTold; }
     // Drops the record so that the next access starts over (tests and tools; the game never
     // reloads the profile).
     static void Reset();

@@ -13,11 +13,14 @@
 #include "engine/ui/CanvasGroup.h"
 #include "game/battle_ui/EnemyMarkerViewer.h"
 #include "game/avatar/Size.h"
+#include "game/battle/SlimeSorting.h"
 #include "game/camera/CameraMath.h"
 #include "game/camera/ClipFood.h"
 #include "game/city/FoodStuff.h"
 #include "tests/engine/backend/VirtualDisplay.h"
+#include "engine/backend/text/FontLibrary.h"
 #include "tests/window/BattleWindowFixture.h"
+#include "tests/window/TextFitSupport.h"
 #include "tests/window/WindowShotSupport.h"
 
 namespace {
@@ -76,10 +79,10 @@ protected:
     float CanvasScale() {
         return UI()->gameObject().GetComponentInChildren<engine::Canvas>()->scaleFactor();
     }
-    // The screen rectangle a marker's name covers: its text box's middle line, the estimated width.
+    // The screen rectangle a marker's name covers: its text box's middle line, the measured width.
     Rect NameRect(const Marker& m) {
         const Rect box = m.nick->rectTransform().GetScreenRect();
-        const float half = Zelvo::GameUI::EstimatedTextWidth(*m.nick) * 0.5f * CanvasScale();
+        const float half = Zelvo::GameUI::MeasuredTextWidth(*m.nick, CanvasScale()) * 0.5f * CanvasScale();
         return Rect(box.center().x - half, box.y, 2 * half, box.height);
     }
     static float Share(const RgbaImage& img, Rect r, Rgb colour, int tolerance) {
@@ -178,8 +181,139 @@ TEST_P(BattleReadingTest, NameLabelsStayWholeInsideTheScreenAndApartAndThePlayer
     const Vector2 player = ToScreen(Cam().WorldToScreenPoint(Player()->position()));
     EXPECT_NEAR(markRect.center().x, player.x, 4.0f);
     EXPECT_GT(markRect.yMin(), player.y) << "over the slime";
-    EXPECT_GT(Share(img, markRect, Rgb{255, 255, 255}, 24), 0.2f) << "the white arrow is drawn";
+    // (The arrow bobs; its anti-aliased edges fall differently with the phase.)
+    EXPECT_GT(Share(img, markRect, Rgb{255, 255, 255}, 24), 0.15f) << "the white arrow is drawn";
     for (const Rect& label : shown) EXPECT_FALSE(label.Overlaps(markRect)) << "a label covers the player's mark";
+}
+
+// From the moment the battle shows, through the countdown, the player sees who is where: the
+// bots' names and the player's mark, in both modes with bots, as after "Go!".
+TEST_P(BattleReadingTest, TheCountdownShowsTheBotsAndThePlayersMark) {
+    const GameSettings::GameMode modes[] = {GameSettings::GameMode::Classic, GameSettings::GameMode::Deathmatch};
+    for (GameSettings::GameMode mode : modes) {
+        const std::string name = mode == GameSettings::GameMode::Classic ? "classic" : "deathmatch";
+        SCOPED_TRACE(name);
+        StartBattle(720, 1280, 11, mode);
+        ASSERT_NE(UI()->prepareScreen, nullptr);
+        for (int frame = 0; frame < 2; ++frame) {
+            // The first frames, while the curtain lifts and before the first digit.
+            EXPECT_TRUE(UI()->prepareScreen->gameObject().activeInHierarchy());
+            EXPECT_TRUE(UI()->EnemyMarkerViewer()->gameObject().activeInHierarchy()) << "frame " << frame;
+            Step();
+        }
+        Seconds(2.0);  // the curtain is up, "2" or "1" shows
+        ASSERT_TRUE(UI()->prepareScreen->gameObject().activeInHierarchy()) << "still counting";
+        ASSERT_FALSE(Round()->IsStarted());
+        const RgbaImage img = Shot("countdown_markers_" + name);
+        const Rect screen(0, 0, 720, 1280);
+        int shown = 0;
+        for (Marker* m : UI()->EnemyMarkerViewer()->markers) {
+            if (!m->gameObject().activeInHierarchy() || !m->nick->gameObject().activeInHierarchy()) continue;
+            SCOPED_TRACE(m->nick->text);
+            const Rect r = NameRect(*m);
+            EXPECT_TRUE(screen.Contains(r.min()) && screen.Contains(r.max())) << "inside the screen";
+            if (InkPixels(img, r, ToRgb(m->nick->color)) > 20 || m->Outside()) ++shown;
+        }
+        EXPECT_GE(shown, 4) << "the bots are marked before \"Go!\"";
+        const engine::RectTransform* mark = UI()->EnemyMarkerViewer()->playerMark;
+        ASSERT_NE(mark, nullptr);
+        ASSERT_TRUE(mark->gameObject().activeInHierarchy()) << "the player's mark before \"Go!\"";
+        const Rect markRect = mark->GetScreenRect();
+        const Vector2 player = ToScreen(Cam().WorldToScreenPoint(Player()->position()));
+        EXPECT_NEAR(markRect.center().x, player.x, 4.0f);
+        EXPECT_GT(markRect.yMin(), player.y) << "over the slime";
+        EXPECT_GT(Share(img, markRect, Rgb{255, 255, 255}, 24), 0.15f) << "the white arrow is drawn";
+        // After "Go!" the play screen carries on with them.
+        ASSERT_TRUE(RunUntil([&] { return RoundTime() > 0.5f; }, 10));
+        EXPECT_TRUE(mark->gameObject().activeInHierarchy());
+        EXPECT_TRUE(UI()->EnemyMarkerViewer()->gameObject().activeInHierarchy());
+        EndBattle();
+    }
+}
+
+// Unusually wide names (every letter a capital W or M, twelve of them) at the screen's edges and
+// side by side: each label, as the font lays it out, stays whole inside the screen and clear of
+// the others; and on the leaderboard every row stays inside its box (smaller, or cut with "…"
+// at a size that still reads), at each screen size.
+TEST_P(BattleReadingTest, WideNamesStayWholeOnTheScreenAndOnTheBoard) {
+    engine::backend::FontLibrary fonts;
+    std::string error;
+    ASSERT_TRUE(fonts.Open(error)) << error;
+    const char* const names[] = {"WWWWWWWWWWWW", "MMMMMMMMMMMM", "WWMMWWMMWWMM", "SunnyMuffin", "MWMWMWMWMWMW"};
+    const struct {
+        int w, h;
+    } sizes[] = {{720, 1280}, {1080, 2340}, {1280, 720}};
+    for (const auto& size : sizes) {
+        const std::string name = std::to_string(size.w) + "x" + std::to_string(size.h);
+        SCOPED_TRACE(name);
+        StartBattle(size.w, size.h);
+        const auto& bots = entry->slimeKeeper->Enemys();
+        ASSERT_GE(bots.size(), 5u);
+        for (size_t i = 0; i < 5; ++i) {
+            bots[i]->Nickname = names[i];
+            for (Marker* m : UI()->EnemyMarkerViewer()->markers)
+                if (m->slime == bots[i]) m->nick->text = names[i];
+        }
+        Player()->Nickname = names[0];
+        ASSERT_TRUE(RunUntil([&] { return RoundTime() > 1; }, 10));
+        // Two at the left and right edges, two side by side above the player, one beside it.
+        const Vector3 spots[] = {GroundAt(0.08f, 0.45f), GroundAt(0.92f, 0.6f), GroundAt(0.45f, 0.72f),
+                                 GroundAt(0.55f, 0.72f), Player()->position() + Vector3(0.8f, 0, 0)};
+        for (int frame = 0; frame < 3; ++frame) {
+            for (size_t i = 0; i < 5; ++i) bots[i]->transform().SetPosition(spots[i]);
+            entry->leaderboard->SendChangesEvent();
+            Step();
+        }
+        const RgbaImage img = Shot("wide_names_" + name);
+        const Rect screen(0, 0, static_cast<float>(size.w), static_cast<float>(size.h));
+        std::vector<Rect> readable;
+        for (Marker* m : UI()->EnemyMarkerViewer()->markers) {
+            if (!m->gameObject().activeInHierarchy() || !m->nick->gameObject().activeInHierarchy()) continue;
+            SCOPED_TRACE(m->nick->text);
+            // The name as the font lays it out, around its box's middle line.
+            const Rect box = m->nick->rectTransform().GetScreenRect();
+            const float k = CanvasScale();
+            engine::backend::TextLayoutParams p;
+            p.pixelSize = static_cast<float>(m->nick->fontSize) * k;
+            p.style = m->nick->fontStyle;
+            p.wrap = false;
+            std::vector<engine::backend::PlacedGlyph> glyphs;
+            const float width = fonts.Layout(m->nick->Runs(), p, glyphs).width;
+            const Rect drawn(box.center().x - width * 0.5f, box.y, width, box.height);
+            EXPECT_GE(drawn.xMin(), 0.0f) << "cut at the left edge";
+            EXPECT_LE(drawn.xMax(), screen.xMax()) << "cut at the right edge";
+            if (LabelAlpha(*m) < 0.99f) continue;
+            for (const Rect& other : readable) EXPECT_FALSE(drawn.Overlaps(other)) << "two readable names overlap";
+            readable.push_back(drawn);
+        }
+        EXPECT_GE(readable.size(), 3u) << "most names stay readable";
+        // No name's ink in the last pixels of the screen: nothing is cut off by the window's edge.
+        for (Marker* m : UI()->EnemyMarkerViewer()->markers) {
+            if (!m->gameObject().activeInHierarchy() || LabelAlpha(*m) < 0.99f) continue;
+            const Rect box = m->nick->rectTransform().GetScreenRect();
+            const Rgb ink = ToRgb(m->nick->color);
+            EXPECT_LT(InkPixels(img, Rect(0, box.y, 3, box.height), ink) +
+                          InkPixels(img, Rect(screen.xMax() - 3, box.y, 3, box.height), ink),
+                      3)
+                << m->nick->text << " reaches the window's edge";
+        }
+
+        // The leaderboard's rows.
+        auto* board = UI()->ClassicPlayScreen();
+        ASSERT_NE(board, nullptr);
+        int rows = 0;
+        for (engine::Text* row : board->boardNames) {
+            if (!row || !row->gameObject().activeInHierarchy()) continue;
+            SCOPED_TRACE(row->text);
+            ++rows;
+            EXPECT_LE(Spill(fonts, *row), 0.5f) << "the row spills out of its box";
+            EXPECT_GE(row->fontSize, 24) << "small enough to fit, still readable";
+            EXPECT_EQ(MissingGlyphs(fonts, row->text, row->fontStyle), "");
+            EXPECT_TRUE(!row->text.empty() && row->text[0] >= '1' && row->text[0] <= '9') << "the place stays";
+        }
+        EXPECT_GE(rows, 3);
+        EndBattle();
+    }
 }
 
 TEST_P(BattleReadingTest, NoBotWearsThePlayersLook) {

@@ -4,12 +4,14 @@
 // - A steering key, a mouse button or a finger held down during the countdown steers the slime
 //   at once at "Go!".
 // - --autopilot is the demo mode: from a fresh profile the menu presses its way to a battle and
-//   the player's slime eats within 10 s of "Go!".
+//   the player's slime eats within 10 s of "Go!"; a real mouse moving over the window leaves the
+//   demo's pointer alone.
 // The game runs every frame at a fixed 1/60 s; only every 30th frame is drawn (software GL is
 // slow, and the pictures are checked elsewhere).
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 
 #include "harness/Session.h"
@@ -206,6 +208,60 @@ TEST_P(WindowAutopilot, FromTheMenuTheSlimeEatsWithinTenSecondsOfGo) {
     ASSERT_TRUE(ateAt.has_value()) << "nothing eaten within 10 s of \"Go!\"";
     EXPECT_LE(*ateAt - *goAt, 10.0);
     EXPECT_TRUE(Persistent::PlayerData().hasUserConsent) << "the demo answered the consent screen";
+}
+
+// A real mouse moving over the window during the demo (no button down): the demo's pointer, held
+// or not, stays where the demo puts it, and the demo steers and eats as before.
+TEST_P(WindowAutopilot, ARealMouseMovingOverTheWindowLeavesTheDemosPointerAlone) {
+    app::AppOptions o = Options("NewYork", 5);
+    o.autopilot = true;
+    app::App app(o);
+    app.Setup();
+    app::WindowOptions w = Window(GetParam(), "NewYork");
+    BattleView battle;
+    int playingFrames = 0, followed = 0, heldFrames = 0, hovered = 0;
+    std::optional<double> goAt;
+    double ateAt = -1;
+    uint32_t windowId = 0;
+    engine::Vector2 mouse;  // engine pixels of the last motion pushed
+    w.beforeFrame = [&](engine::Engine& e, uint64_t frame) {
+        battle.Look();
+        const engine::InputState& in = e.input;
+        // Held or not, the demo's pointer is where the demo put it, never where the mouse went.
+        if (frame > 1 && std::abs(in.pointerPosition.x - mouse.x) < 1.0f &&
+            std::abs(in.pointerPosition.y - mouse.y) < 1.0f)
+            ++hovered;
+        if (battle.playing) {
+            if (!goAt) goAt = e.time.unscaledTime;
+            ++playingFrames;
+            if (in.pointerHeld) ++heldFrames;
+            // The frame just run had the motion pushed before it.
+            if (in.pointerHeld && frame > 1 && std::abs(in.pointerPosition.x - mouse.x) < 1.0f &&
+                std::abs(in.pointerPosition.y - mouse.y) < 1.0f)
+                ++followed;
+            if (ateAt < 0 && battle.player->EatenPoint > 0) ateAt = e.time.unscaledTime;
+        }
+        // A hovering mouse sweeping over the window, a new spot every frame.
+        if (!windowId)
+            if (SDL_Window* win = SDL_GL_GetCurrentWindow()) windowId = SDL_GetWindowID(win);
+        SDL_Event m{};
+        m.type = SDL_MOUSEMOTION;
+        m.motion.windowID = windowId;
+        m.motion.x = static_cast<int>(20 + (frame * 37) % (kWidth - 40));
+        m.motion.y = static_cast<int>(20 + (frame * 53) % (kHeight - 40));
+        m.motion.xrel = 5;
+        SDL_PushEvent(&m);
+        mouse = engine::Vector2(static_cast<float>(m.motion.x), static_cast<float>(kHeight - m.motion.y));
+        return !goAt || e.time.unscaledTime < *goAt + 6;
+    };
+    const app::WindowResult r = app::RunWindow(app, w);
+    ASSERT_EQ(r.status, 0) << r.message;
+    ASSERT_TRUE(goAt.has_value()) << "the battle never started";
+    EXPECT_EQ(hovered, 0) << "the pointer followed the real mouse in " << hovered << " frames";
+    EXPECT_GT(heldFrames, playingFrames / 2) << "the demo steers";
+    EXPECT_EQ(followed, 0) << "the steering finger followed the real mouse in " << followed << " of " << heldFrames
+                           << " frames";
+    EXPECT_GE(ateAt, 0) << "the demo still eats";
 }
 
 INSTANTIATE_TEST_SUITE_P(Window, WindowAutopilot, ::testing::Values(false, true),

@@ -154,6 +154,7 @@ bool SdlInput::Handle(const SDL_Event& e, InputState& input) {
             if (e.motion.which == SDL_TOUCH_MOUSEID) return false;
             // A hovering mouse must not drag the steering finger around.
             if (finger.Active() && !mouseDown) return true;
+            if (hoverIgnored && !mouseDown) return true;
             input.MovePointer(FromWindow(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
             return true;
         }

@@ -66,6 +66,9 @@ public:
     // that was down is released at the next EndEvents).
     void SetSteeringBlocked(bool blocked) { steeringBlocked = blocked; }
     bool SteeringBlocked() const { return steeringBlocked; }
+    // While set, a mouse moving with no button down leaves the pointer where it is (the demo
+    // mode owns the pointer; a press still reaches the game).
+    void SetHoverIgnored(bool ignored) { hoverIgnored = ignored; }
 
     // Steering direction from keys and the stick this frame (x right, y up).
     Vector2 SteeringDirection() const;
@@ -90,6 +93,7 @@ private:
     bool hasPrimary = false;
     bool releasedThisFrame = false;  // the steering finger waits a frame after a real release
     bool steeringBlocked = false;
+    bool hoverIgnored = false;
     bool restartFinger = false;  // a steering key went down: lift the finger for a frame
     // Steering: arrows / WASD (up, down, left, right) and controller D-pad, stick axes -1..1.
     bool keys[4] = {false, false, false, false};

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <optional>
 
 #include "engine/core/Debug.h"
@@ -245,6 +249,72 @@ TEST_F(LocLanguageTest, SwitchingReloadsAndTellsOnlyOnAChange) {
     EXPECT_FALSE(Loc::SetLanguage("Klingon"));
     EXPECT_EQ(Loc::Language(), "Russian");
     Loc::LanguageChanged().Remove(token);
+}
+
+
+
+// The game itself refuses a broken text table at start-up, headless and in the window, with one
+// line naming the file, the place and the fault, and the data error status (2); the generic loader
+// above still shows what it can of any table (the small tables of these tests).
+TEST(LocStartupTest, ABrokenTextTableStopsTheGameWithOneLine) {
+    const std::filesystem::path source = std::filesystem::path(GLOOPOLIS_SOURCE_DATA_DIR) / "JsonData/Loc_text.json";
+    const nlohmann::json table = nlohmann::json::parse(std::ifstream(source));
+    ASSERT_TRUE(table.is_array());
+    auto without = [&](std::string_view key) {
+        nlohmann::json t = nlohmann::json::array();
+        for (const auto& item : table)
+            if (item.value("Key", "") != key) t.push_back(item);
+        return t.dump(1);
+    };
+    auto withoutRussian = [&](size_t index) {
+        nlohmann::json t = table;
+        t[index].erase("Russian");
+        return t.dump(1);
+    };
+    const std::string secondKey = table[1].value("Key", "");
+    const struct {
+        const char* name;
+        std::optional<std::string> text;  // none: the file is missing
+        std::string line;                 // after "FILE: "
+    } cases[] = {
+        {"bad JSON", std::string(R"([{"Key": "BUY", "English": "Buy",)"), "/: invalid JSON: parse error at line 1"},
+        {"not an array", std::string(R"({"Key": "BUY", "English": "Buy", "Russian": "Купить"})"),
+         "/: expected an array of texts"},
+        {"a key the game uses missing", without("KILLS_COUNT"), "/: missing key(s) the game uses: KILLS_COUNT"},
+        {"a language missing", withoutRussian(1), "/1/Russian: key " + secondKey + " has no Russian text"},
+        {"no file", std::nullopt, "/: cannot open the file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        const std::filesystem::path data = dir.path() / "data";
+        std::filesystem::copy(GLOOPOLIS_SOURCE_DATA_DIR, data, std::filesystem::copy_options::recursive);
+        const std::filesystem::path file = data / "JsonData/Loc_text.json";
+        if (c.text) std::ofstream(file, std::ios::trunc) << *c.text;
+        else std::filesystem::remove(file);
+        const std::string expected = file.lexically_normal().string() + ": " + c.line;
+        const std::vector<std::string> common = {"--data", data.string(), "--data-dir", (dir.path() / "p").string(),
+                                                 "--seed", "1"};
+        const std::vector<std::vector<std::string>> runs = {
+            {"--headless", "--quiet", "--mode", "classic", "--scene", "NewYork", "--summary", "-"},
+            {"--headless", "--quiet", "--until", "frames:10"},
+            {"--frames", "5", "--width", "320", "--height", "480"},  // the window (or its headless stand-in)
+        };
+        for (const auto& extra : runs) {
+            std::vector<std::string> args = common;
+            args.insert(args.end(), extra.begin(), extra.end());
+            SCOPED_TRACE(extra.back());
+            const auto r = testsupport::RunProgram("gloopolis", args);
+            EXPECT_EQ(r.status, 2) << r.err;
+            // (Without a display the window run plays the menu loop headless, which prefixes the line.)
+            EXPECT_NE(r.err.find(expected), std::string::npos) << r.err;
+            // (The display library may say why it found no display.)
+            if (extra.front() == "--headless") {
+                EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+            }
+            EXPECT_EQ(r.out.find("frames"), std::string::npos) << "nothing ran: " << r.out;
+        }
+    }
 }
 
 }  // namespace
