@@ -140,7 +140,8 @@ TEST_F(ReplayTest, TwentyRecordedBattlesReplayToTheSameSummaryAndHash) {
 // A changed recording (the joystick dragged elsewhere from a third of the run on) no longer
 // matches: the replay says so and fails, naming what differs.
 TEST_F(ReplayTest, AnAlteredRecordingIsReportedAsDifferent) {
-    const harness::BattleRunOptions o = Battle(1, kSmallCity, 0);
+    // Deathmatch: the small city is eaten whole early in Eat All, after which the input matters little.
+    const harness::BattleRunOptions o = Battle(2, kSmallCity, 0);
     const std::string file = (dir.path() / "run.replay.json").string();
     ASSERT_EQ(harness::replay::RecordBattle(o, file), 0);
     nlohmann::ordered_json j = nlohmann::ordered_json::parse(ReadText(file));

@@ -150,8 +150,9 @@ protected:
                 EXPECT_FLOAT_EQ(static_cast<float>(f.model.eatenSize), 1.5f);
             }
         }
-        EXPECT_GT(people, 10);
-        EXPECT_GT(cars, 3);
+        // Few people and cars, started near the middle: the last movers must not take the round.
+        EXPECT_GE(people, 3);
+        EXPECT_GE(cars, 1);
         // People and cars need the level of size 1.5; the largest buildings one of the last levels.
         EXPECT_EQ(LevelToEat(levels, 1.5), 3);
         EXPECT_GE(biggestNeed, rows - 2);
@@ -176,14 +177,13 @@ protected:
         EXPECT_FLOAT_EQ(static_cast<float>(total), allPoint);
         EXPECT_GE(total, sim::PointsToLevel(levels, biggestNeed));
 
-        // Eat All: 120 s, plus 60 s for an ad. Good play eats all but the last scraps (the share
-        // rounded up reads 100 %) within that, and the whole city in the end. Eating the whole
-        // city within the round is not yet met: see GoodPlayEatsTheWholeCityWithinTheExtendedRound.
+        // Eat All: 120 s, plus 60 s for an ad. Good play eats the whole city at about the end of
+        // the round, not in its first half (a city that small is no contest).
         for (size_t i = 0; i < starts.size(); i += 4) {
             sim::Result r = Play(i);
             EXPECT_TRUE(r.finished) << "start " << i << ": " << r.eatenShare * 100 << " % eaten, level " << r.level;
-            EXPECT_GE(r.ceilFullAt, 100.0) << "start " << i << ": the city is eaten too fast";
-            EXPECT_LE(r.ceilFullAt, 175.0) << "start " << i;
+            EXPECT_GE(r.ceilFullAt, 60.0) << "start " << i << ": the city is eaten too fast";
+            EXPECT_LE(r.time, 135.0) << "start " << i << ": the last scraps take until " << r.time << " s";
         }
     }
 
@@ -215,9 +215,7 @@ TEST_F(CitygenCity, VillageFitsTheLevelTableAndIsEatenInTime) {
     CheckCity();
 }
 
-// Not met yet: the cities are sized for the rounded-up share (the last scraps, scattered small
-// props and the people and cars, take good play another 60 to 130 s). Enable once they are resized.
-TEST_F(CitygenCity, DISABLED_GoodPlayEatsTheWholeCityWithinTheExtendedRound) {
+TEST_F(CitygenCity, GoodPlayEatsTheWholeCityWithinTheExtendedRound) {
     for (const std::string city : {"NewYork", "Village"}) {
         LoadCity(city);
         CheckWholeCityInTime();

@@ -388,6 +388,16 @@ void AddTrafficToSim(std::vector<sim::Food>& foods, const Graphs& graphs, const 
     }
 }
 
+std::vector<P2> NearTheMiddle(const Graph& people, int count, int stride) {
+    std::vector<P2> nodes;
+    for (const auto& n : people.nodes) nodes.push_back(n.p);
+    std::stable_sort(nodes.begin(), nodes.end(), [](const P2& a, const P2& b) { return a.Length() < b.Length(); });
+    std::vector<P2> out;
+    for (size_t i = 0; i < nodes.size() && static_cast<int>(out.size()) < count; i += static_cast<size_t>(stride))
+        out.push_back(nodes[i]);
+    return out;
+}
+
 sim::Traffic SimTraffic(const Graphs& graphs) {
     sim::Traffic t;
     auto fill = [](const Graph& g, sim::WalkGraph& w, bool directed) {

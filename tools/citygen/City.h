@@ -124,6 +124,10 @@ private:
 // nearest people node) and a car on each long car link (where the traffic starts them).
 void AddTrafficToSim(std::vector<sim::Food>& foods, const Graphs& graphs, const std::vector<P2>& humanSpawns,
                      bool withCars);
+// Pedestrian starts near the middle of the city, where the round ends: of the graph's nodes
+// nearest the origin, every `stride`-th, `count` of them. People walk from there at random, so
+// the last ones left to eat are not spread over the whole city.
+std::vector<P2> NearTheMiddle(const Graph& people, int count, int stride);
 // The graphs as the sim's movers follow them.
 sim::Traffic SimTraffic(const Graphs& graphs);
 

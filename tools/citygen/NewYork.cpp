@@ -82,7 +82,7 @@ void Sidewalk(City& city, int i, int k, unsigned sides) {
         if (!(sides & (1u << side))) continue;
         const double yaw = side * 90.0;  // facing outward: side 0 faces +z
         const double span = side % 2 == 0 ? lot.x : lot.z, inner = (side % 2 == 0 ? lot.z : lot.x) + 0.05;
-        for (double along = -span + 3 + city.rng.Range(0, 3); along < span - 2; along += 14 + city.rng.Range(0, 5)) {
+        for (double along = -span + 3 + city.rng.Range(0, 3); along < span - 2; along += 18 + city.rng.Range(0, 5)) {
             const FoodTemplate& f = city.catalog.Get(props[(n++) % 8]);
             const double inset = inner + f.d / 2;
             P2 local = side == 0   ? P2(along, inset)
@@ -130,11 +130,10 @@ CityOutput BuildNewYork(Catalog& catalog) {
     int J[kBlocks + 1][kBlocks + 1];
     for (int i = 0; i <= kBlocks; ++i)
         for (int k = 0; k <= kBlocks; ++k) J[i][k] = net.AddJunction({kLines[i], kLines[k]});
-    Rng carRng(0xCA75ull);
     for (int i = 0; i <= kBlocks; ++i)
         for (int k = 0; k <= kBlocks; ++k) {
-            if (i < kBlocks) net.AddRoad(J[i][k], J[i + 1][k], {}, kRoad, carRng.Chance(0.28), carRng.Chance(0.28));
-            if (k < kBlocks) net.AddRoad(J[i][k], J[i][k + 1], {}, kRoad, carRng.Chance(0.28), carRng.Chance(0.28));
+            if (i < kBlocks) net.AddRoad(J[i][k], J[i + 1][k], {}, kRoad, i == 1 && k == 1, false);
+            if (k < kBlocks) net.AddRoad(J[i][k], J[i][k + 1], {}, kRoad, false, false);
         }
     Graphs graphs = BuildGraphs(net);
     city.Roads(graphs, true);
@@ -153,10 +152,10 @@ CityOutput BuildNewYork(Catalog& catalog) {
         }
     for (int i = 0; i < kBlocks; ++i)
         for (int k = 0; k < kBlocks; ++k)
-            if (!IsPark(i, k)) Sidewalk(city, i, k, (i + k) % 2 ? 0x5u : 0xAu);
+            if (IsPark(i, k)) Sidewalk(city, i, k, 0xFu);
 
     // ---- people on the sidewalks.
-    for (size_t n = 0; n < graphs.people.nodes.size(); n += 10) city.HumanSpawn(graphs.people.nodes[n].p);
+    for (const P2& p : NearTheMiddle(graphs.people, 3, 4)) city.HumanSpawn(p);
     city.RoadUsers(schema::kRoadUsersTemplateNewYork);
 
     // ---- the size ladder: how much food each level needs, the park's first, then the blocks'.

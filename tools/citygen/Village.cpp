@@ -30,6 +30,7 @@ constexpr double kGreen = 19.5;                        // radius of the green
 constexpr double kHalf = 85;                           // ground extent
 constexpr double kParkSlack = 1.7, kHouseSlack = 1.1;  // green: per level; houses: in total
 constexpr double kGap = 0.4;                           // between houses
+constexpr double kHouseReach = 48;  // houses stand this near the middle: a short round between them
 
 double InnerRadius(double a) { return 24.5 + 1.2 * std::sin(3 * a + 0.7); }
 double OuterRadius(double a) { return 68 + 3 * std::sin(2 * a + 1.3); }
@@ -85,9 +86,9 @@ CityOutput BuildVillage(Catalog& catalog) {
         const int n = (k + 1) % kSpokes;
         const double a0 = SpokeAngle(k), a1 = SpokeAngle(k) + Rad(72);
         net.AddRoad(inner[k], inner[n], Arc(a0, a1, InnerRadius, Rad(7)), kLane, false, false);
-        net.AddRoad(inner[k], outer[k], Spoke(k), kLane, true, k == 2);
+        net.AddRoad(inner[k], outer[k], Spoke(k), kLane, k == 2, false);
         const double b0 = a0 + 0.1 * (k % 2 ? 1 : -1), b1 = a1 + 0.1 * (n % 2 ? 1 : -1);
-        net.AddRoad(outer[k], outer[n], Arc(b0, b1, OuterRadius, Rad(5)), kLane, false, k == 0);
+        net.AddRoad(outer[k], outer[n], Arc(b0, b1, OuterRadius, Rad(5)), kLane, false, false);
     }
     Graphs graphs = BuildGraphs(net);
     city.Roads(graphs, true);
@@ -123,7 +124,7 @@ CityOutput BuildVillage(Catalog& catalog) {
     city.grid.Mark(Footprint{Polar(Rad(200), 40), 5, 5, 0}, Grid::Water);
 
     // ---- people on the verges, a few cars on the lanes.
-    for (size_t n = 0; n < graphs.people.nodes.size(); n += 8) city.HumanSpawn(graphs.people.nodes[n].p);
+    for (const P2& p : NearTheMiddle(graphs.people, 3, 4)) city.HumanSpawn(p);
     city.RoadUsers(schema::kRoadUsersTemplateVillage);
 
     // ---- the size ladder.
@@ -227,7 +228,8 @@ CityOutput BuildVillage(Catalog& catalog) {
                 const P2 p = u * r + v * t;
                 const double a = std::atan2(p.x, p.z), rr = p.Length();
                 double da = std::fmod(a - SpokeAngle(k) + 4 * kPi, 2 * kPi);
-                if (da <= 0 || da >= Rad(72) || rr < InnerRadius(a) + 3.5 || rr > OuterRadius(a) - 3.5) continue;
+                if (da <= 0 || da >= Rad(72) || rr < InnerRadius(a) + 3.5 || rr > std::min(OuterRadius(a) - 3.5, kHouseReach))
+                    continue;
                 if (city.grid.At(p) == Grid::Free) sectors[static_cast<size_t>(k)].push_back(p);
             }
     }

@@ -92,8 +92,9 @@ TEST_P(CityTrafficScenario, NinetySecondsOfTrafficStayOnTheGraphsAndNeverJam) {
     EXPECT_TRUE(f.graphs[1].cars);
     EXPECT_EQ(f.graphs[1].units, lanes);
     EXPECT_EQ(f.graphs[1].nodes, static_cast<int>(cars.nodes.size()));
-    EXPECT_GT(humanStarts, 10);
-    EXPECT_GT(lanes, 3);
+    // A few people and cars, started near the middle: an Eat All round must catch the last ones.
+    EXPECT_GE(humanStarts, 3);
+    EXPECT_GE(lanes, 1);
 
     // Food: every kind counted once; the traffic is food too; slimes are not in the city.
     int sum = 0;
@@ -138,7 +139,7 @@ TEST_F(CityTraffic, TheRunCatchesAStoppedCarAUnitOffItsGraphAndAThrow) {
     CityTrafficRun run(engine, "Village");
     std::vector<Car*> cars = Units<Car>(run);
     std::vector<Pedestrian*> people = Units<Pedestrian>(run);
-    ASSERT_GE(cars.size(), 2u);
+    ASSERT_GE(cars.size(), 1u);
     ASSERT_GE(people.size(), 1u);
     for (int i = 0; i < 60; ++i) run.Step(kDt);
     ASSERT_TRUE(run.Figures().Ok()) << FormatCityFigures(run.Figures());
@@ -166,7 +167,7 @@ TEST_F(CityTraffic, TheRunCatchesAStoppedCarAUnitOffItsGraphAndAThrow) {
     run.Step(kDt);
     EXPECT_EQ(run.Figures().problemCount, 2) << "a unit off its graph is reported once";
 
-    cars[1]->road = nullptr;  // its next frame of logic throws
+    cars.back()->road = nullptr;  // its next frame of logic throws (the stopped car's too)
     run.Step(kDt);
     EXPECT_TRUE(run.Stopped());
     ASSERT_EQ(run.Figures().problemCount, 3);
@@ -193,7 +194,7 @@ TEST(CityStatsCommand, PrintsTheFiguresAndFailsOnlyForBadRunsOrOptions) {
     auto ok = run({"--scene", "Village", "--until", "seconds:3", "--stats"});
     EXPECT_EQ(ok.status, 0) << ok.out << ok.err;
     for (const char* text : {"city 'Village': 3.00 s simulated in 180 frames", "food: Building ", ", Car ",
-                             ", Human ", "AllPoint: 4", "graph 'City/Roads/HumanRoad' (people)",
+                             ", Human ", "AllPoint: 3", "graph 'City/Roads/HumanRoad' (people)",
                              "graph 'City/Roads/CarRoad' (cars)", "cars: longest stop ", "units off their graph's area: 0",
                              "result: ok"})
         EXPECT_NE(ok.out.find(text), std::string::npos) << text << " missing from:\n" << ok.out;
