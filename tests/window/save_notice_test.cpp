@@ -66,7 +66,7 @@ TEST_P(SaveNoticeTest, AFailingSaveIsToldInTheGameAndSoIsItsRecovery) {
     for (const auto& c : cases) {
         const std::string name = std::to_string(c.w) + "x" + std::to_string(c.h) + "_" + c.lang;
         SCOPED_TRACE(name);
-        lang = c.lang;
+        lang = std::string(c.lang) == "ru" ? harness::Language::Russian : harness::Language::English;
         StartBattle(c.w, c.h);
         Zelvo::SaveNotice* notice = Zelvo::SaveNotice::Install(Engine());
         ASSERT_NE(notice, nullptr);
@@ -134,9 +134,9 @@ TEST(SaveNoticeWindow, TheWindowRunInstallsTheNote) {
     std::string why;
     if (!glsupport::EnsureDisplay(why)) GTEST_SKIP() << "no display: " << why;
     testsupport::TempDir dir;
-    app::AppOptions o = PlayOptions((dir.path() / "profile").string(), 1);
+    harness::SessionOptions o = PlayOptions((dir.path() / "profile").string(), 1);
     o.scene = "MainMenu";
-    app::App app(o);
+    harness::Session app(o);
     app.Setup();
     app::WindowOptions w;
     w.width = 360;

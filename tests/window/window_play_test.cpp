@@ -213,9 +213,9 @@ TEST_P(WindowAutopilot, FromTheMenuTheSlimeEatsWithinTenSecondsOfGo) {
 // A real mouse moving over the window during the demo (no button down): the demo's pointer, held
 // or not, stays where the demo puts it, and the demo steers and eats as before.
 TEST_P(WindowAutopilot, ARealMouseMovingOverTheWindowLeavesTheDemosPointerAlone) {
-    app::AppOptions o = Options("NewYork", 5);
+    harness::SessionOptions o = Options("NewYork", 5);
     o.autopilot = true;
-    app::App app(o);
+    harness::Session app(o);
     app.Setup();
     app::WindowOptions w = Window(GetParam(), "NewYork");
     BattleView battle;
