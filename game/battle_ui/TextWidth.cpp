@@ -40,8 +40,23 @@ float MeasuredTextWidth(const engine::Text& text, float canvasScale) {
     p.boxHeight = p.pixelSize * 2;
     p.lineSpacing = text.lineSpacing;
     static std::vector<engine::backend::PlacedGlyph> glyphs;
-    const engine::backend::TextLayoutResult r = fonts->Layout(text.Runs(), p, glyphs);
+    // A text with no tag in it is its own displayed text: laid out as it stands, without parsing.
+    const bool plain = !text.supportRichText || text.text.find('<') == std::string::npos;
+    const engine::backend::TextLayoutResult r =
+        plain ? fonts->Layout(text.text, p, glyphs) : fonts->Layout(text.Runs(), p, glyphs);
     return r.width / scale;
+}
+
+void PrimeTextWidths(const engine::Text& text, std::string_view sample, float canvasScale) {
+    engine::backend::FontLibrary* fonts = Fonts();
+    if (!fonts || sample.empty()) return;
+    const float scale = canvasScale > 0 ? canvasScale : 1.0f;
+    engine::backend::TextLayoutParams p;
+    p.pixelSize = static_cast<float>(text.fontSize) * scale;
+    p.style = text.fontStyle;
+    p.wrap = false;
+    static std::vector<engine::backend::PlacedGlyph> glyphs;
+    fonts->Layout(sample, p, glyphs);
 }
 
 float TextWidthCache::Of(const engine::Text& text, float canvasScale) {
