@@ -67,7 +67,7 @@ void Marker::Init(Slime& bot) {
     if (label) labelRest = label->anchoredPosition();
     // The level label changes as the bot grows: its every level's characters are laid out now,
     // so measuring it then needs nothing new.
-    {
+    if (Loc::ContainsKey("LEVEL_SHORT")) {
         std::string levelTexts;
         for (int level = 0; level <= 100; ++level) levelTexts += Loc::FormattedText("LEVEL_SHORT", {level});
         const engine::Canvas* canvas = levels->canvas();

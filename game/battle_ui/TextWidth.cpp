@@ -88,7 +88,8 @@ void TextFitter::Fit(engine::Text& text, float minShare) {
     box = room;
     text.fontSize = authored;
     float width = MeasuredTextWidth(text, k);
-    if (width > room && width > 0) {
+    // (A box not laid out yet has no width to fit: the text keeps its size until it has.)
+    if (room > 0 && width > room && width > 0) {
         // Smaller, in whole sizes, until it fits or reaches the smallest size that still reads.
         const int smallest = std::max(1, static_cast<int>(std::ceil(static_cast<float>(authored) * minShare)));
         int fitted = std::max(smallest, static_cast<int>(std::floor(static_cast<float>(authored) * room / width)));
