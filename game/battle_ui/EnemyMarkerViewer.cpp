@@ -57,6 +57,14 @@ void Marker::Init(Slime& bot) {
     levels->text = Loc::FormattedText("LEVEL_SHORT", {bot.Level});
     nick->text = bot.Nickname;
     if (label) labelRest = label->anchoredPosition();
+    // The level label changes as the bot grows: its every level's characters are laid out now,
+    // so measuring it then needs nothing new.
+    if (Loc::ContainsKey("LEVEL_SHORT")) {
+        std::string levelTexts;
+        for (int level = 0; level <= 100; ++level) levelTexts += Loc::FormattedText("LEVEL_SHORT", {level});
+        const engine::Canvas* canvas = levels->canvas();
+        PrimeTextWidths(*levels, levelTexts, canvas ? canvas->scaleFactor() : 1.0f);
+    }
     bot.Died.Add(this, &Marker::OnDie);
     bot.Resurected.Add(this, &Marker::OnResurect);
     bot.LevelChanged.Add(this, &Marker::OnLevelChange);

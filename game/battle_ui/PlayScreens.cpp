@@ -1,5 +1,6 @@
 #include "game/battle_ui/PlayScreens.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -8,6 +9,7 @@
 #include "engine/core/Transform.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/math/Mathf.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/avatar/PlayerInput.h"
@@ -158,6 +160,19 @@ void ClassicPlayScreen::UpdateLeaderboard(const std::vector<Slime*>& slimes) {
         throw std::logic_error(gameObject().Path() + ": boardNames needs the three top rows and the player's row");
     auto row = [this](size_t i) -> engine::Text& { return *boardNames[i]; };
     engine::GameObject& own = *playerPlace;
+    if (rowFits.empty()) {
+        // The rows change as places change: every slime's name after every place is laid out
+        // once now, in each row's style, so fitting a row later needs nothing new.
+        rowFits.resize(boardNames.size());
+        boardSample.clear();
+        for (const Slime* slime : slimes)
+            if (slime)
+                for (size_t place = 1; place <= slimes.size(); ++place)
+                    boardSample += std::to_string(place) + " " + slime->Nickname + " ";
+        primedSizes.clear();
+        for (const engine::Text* text : boardNames)
+            if (text) PrimeRow(*text);
+    }
     if (player && player->Place > 2) {
         own.SetActive(true);
         engine::Text& text = row(boardNames.size() - 1);
@@ -165,6 +180,7 @@ void ClassicPlayScreen::UpdateLeaderboard(const std::vector<Slime*>& slimes) {
         text.color = player->color;
         if (rowFits.size() < boardNames.size()) rowFits.resize(boardNames.size());
         rowFits[boardNames.size() - 1].Fit(text);
+        PrimeRow(text);
     } else {
         own.SetActive(false);
     }
@@ -176,7 +192,17 @@ void ClassicPlayScreen::UpdateLeaderboard(const std::vector<Slime*>& slimes) {
         text.color = slime->color;
         if (rowFits.size() < boardNames.size()) rowFits.resize(boardNames.size());
         rowFits[i].Fit(text);
+        PrimeRow(text);
     }
+}
+
+void ClassicPlayScreen::PrimeRow(const engine::Text& text) {
+    // Once per size a row is drawn at (a long name's row is drawn smaller).
+    const std::pair<int, engine::FontStyle> key(text.fontSize, text.fontStyle);
+    if (std::find(primedSizes.begin(), primedSizes.end(), key) != primedSizes.end()) return;
+    primedSizes.push_back(key);
+    const engine::Canvas* canvas = text.canvas();
+    PrimeTextWidths(text, boardSample, canvas ? canvas->scaleFactor() : 1.0f);
 }
 
 // ---- DeathMatchPlayScreen

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -138,7 +139,11 @@ public:
     static void Describe(engine::FieldSet<ClassicPlayScreen>& f);
 
 private:
+    // Lays every name after every place out at the row's size once (see TextWidth.h).
+    void PrimeRow(const engine::Text& text);
     std::vector<TextFitter> rowFits;  // one per row of boardNames
+    std::string boardSample;
+    std::vector<std::pair<int, engine::FontStyle>> primedSizes;
 };
 
 class DeathMatchPlayScreen final : public LevelPlayScreen {

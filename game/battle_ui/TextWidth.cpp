@@ -40,8 +40,23 @@ float MeasuredTextWidth(const engine::Text& text, float canvasScale) {
     p.boxHeight = p.pixelSize * 2;
     p.lineSpacing = text.lineSpacing;
     static std::vector<engine::backend::PlacedGlyph> glyphs;
-    const engine::backend::TextLayoutResult r = fonts->Layout(text.Runs(), p, glyphs);
+    // A text with no tag in it is its own displayed text: laid out as it stands, without parsing.
+    const bool plain = !text.supportRichText || text.text.find('<') == std::string::npos;
+    const engine::backend::TextLayoutResult r =
+        plain ? fonts->Layout(text.text, p, glyphs) : fonts->Layout(text.Runs(), p, glyphs);
     return r.width / scale;
+}
+
+void PrimeTextWidths(const engine::Text& text, std::string_view sample, float canvasScale) {
+    engine::backend::FontLibrary* fonts = Fonts();
+    if (!fonts || sample.empty()) return;
+    const float scale = canvasScale > 0 ? canvasScale : 1.0f;
+    engine::backend::TextLayoutParams p;
+    p.pixelSize = static_cast<float>(text.fontSize) * scale;
+    p.style = text.fontStyle;
+    p.wrap = false;
+    static std::vector<engine::backend::PlacedGlyph> glyphs;
+    fonts->Layout(sample, p, glyphs);
 }
 
 float TextWidthCache::Of(const engine::Text& text, float canvasScale) {
@@ -73,7 +88,8 @@ void TextFitter::Fit(engine::Text& text, float minShare) {
     box = room;
     text.fontSize = authored;
     float width = MeasuredTextWidth(text, k);
-    if (width > room && width > 0) {
+    // (A box not laid out yet has no width to fit: the text keeps its size until it has.)
+    if (room > 0 && width > room && width > 0) {
         // Smaller, in whole sizes, until it fits or reaches the smallest size that still reads.
         const int smallest = std::max(1, static_cast<int>(std::ceil(static_cast<float>(authored) * minShare)));
         int fitted = std::max(smallest, static_cast<int>(std::floor(static_cast<float>(authored) * room / width)));

@@ -4,6 +4,7 @@
 // is drawn at on this screen, in reference pixels. Where the fonts cannot be opened, an
 // estimate from the characters (EstimatedTextWidth).
 #include <string>
+#include <string_view>
 
 #include "engine/ui/Text.h"
 
@@ -11,6 +12,11 @@ namespace Zelvo::GameUI {
 
 // Measures `text` drawn under a canvas of `canvasScale` screen pixels per reference pixel.
 float MeasuredTextWidth(const engine::Text& text, float canvasScale);
+
+// Lays `sample` out once in the style and size of `text` (under a canvas of `canvasScale`), so that
+// measuring later texts made of its characters and character pairs finds every glyph and
+// kerning pair already known: measuring after a change then allocates nothing either.
+void PrimeTextWidths(const engine::Text& text, std::string_view sample, float canvasScale);
 
 // One text's measured width, kept until its text, size, style or the canvas scale changes: a
 // frame that measures an unchanged label allocates nothing.

@@ -42,7 +42,7 @@ SaveNotice* SaveNotice::Install(engine::Engine& e) {
     auto* notice = root->AddComponent<SaveNotice>();
     notice->Build();
     e.DontDestroyOnLoad(root);
-    if (Persistent::LastSaveFailed() && Persistent::FailureTold()) notice->Show(false);
+    if (Persistent::FailureTold()) notice->Show(false);
     return notice;
 }
 

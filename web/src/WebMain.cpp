@@ -30,6 +30,7 @@
 #include "engine/ui/EventSystem.h"
 #include "game/battle/MainMenuScene.h"
 #include "game/common/Console.h"
+#include "game/profile/SaveNotice.h"
 #include "web/src/WebState.h"
 
 namespace {
@@ -157,6 +158,7 @@ int main(int argc, char** argv) {
         e.screen.dpi = game->window.Dpi();
         app::AdOverlayView::Install(e);
         Zelvo::Console::CheckInitialization();
+        Zelvo::SaveNotice::Install(e);  // saving trouble is told in the page too
         e.LoadSceneNow(game->app->StartScene());
     } catch (const std::exception& ex) {
         Fail(ex.what());
