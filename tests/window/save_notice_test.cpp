@@ -16,6 +16,7 @@
 #include "game/common/Loc.h"
 #include "game/profile/Persistent.h"
 #include "game/profile/SaveNotice.h"
+#include "tests/support/FlakyStore.h"
 #include "tests/window/BattleWindowFixture.h"
 #include "tests/window/TextFitSupport.h"
 #include "tests/window/WindowShotSupport.h"
@@ -25,27 +26,7 @@ namespace {
 using namespace windowtest;
 using engine::Rect;
 
-// The profile's store with its writes refused while `refuse` is set (a full disk).
-class RefusingStore final : public engine::KeyValueStore {
-public:
-    bool refuse = false;
-    bool HasKey(const std::string& key) const override { return inner.HasKey(key); }
-    std::string GetString(const std::string& key, const std::string& fallback) const override {
-        return inner.GetString(key, fallback);
-    }
-    void SetString(const std::string& key, const std::string& value) override {
-        ok = !refuse;
-        if (ok) inner.SetString(key, value);
-    }
-    void DeleteKey(const std::string& key) override { inner.DeleteKey(key); }
-    void DeleteAll() override { inner.DeleteAll(); }
-    bool LastWriteOk() const override { return ok; }
-    std::string LastWriteError() const override { return ok ? "" : "database or disk is full"; }
-
-private:
-    engine::MemoryStore inner;
-    bool ok = true;
-};
+using RefusingStore = testsupport::FlakyStore;
 
 class SaveNoticeTest : public GlShotTest<> {
 protected:

@@ -8,6 +8,7 @@
 #include "game/profile/PlayerDataJson.h"
 #include "game/services/Metrics.h"
 #include "tests/game/profile/ProfileTestSupport.h"
+#include "tests/support/FlakyStore.h"
 
 using profiletest::ProfileTest;
 using Mode = GameSettings::GameMode;
@@ -335,29 +336,7 @@ TEST_F(ProfileTest, TheLanguageKeyIsAddedAtTheEndOnlyOncePicked) {
     }
 }
 
-// A store that refuses every write while `refuse` is set, as a full disk does.
-class FlakyStore final : public engine::KeyValueStore {
-public:
-    bool refuse = false;
-    int writes = 0;
-    bool HasKey(const std::string& key) const override { return inner.HasKey(key); }
-    std::string GetString(const std::string& key, const std::string& fallback) const override {
-        return inner.GetString(key, fallback);
-    }
-    void SetString(const std::string& key, const std::string& value) override {
-        ++writes;
-        ok = !refuse;
-        if (ok) inner.SetString(key, value);
-    }
-    void DeleteKey(const std::string& key) override { inner.DeleteKey(key); }
-    void DeleteAll() override { inner.DeleteAll(); }
-    bool LastWriteOk() const override { return ok; }
-    std::string LastWriteError() const override { return ok ? "" : "database or disk is full"; }
-
-private:
-    engine::MemoryStore inner;
-    bool ok = true;
-};
+using testsupport::FlakyStore;
 
 FlakyStore& InstallFlakyStore() {
     auto store = std::make_unique<FlakyStore>();
