@@ -2,9 +2,10 @@
 //
 // BM_Battle/<city>: one Classic round from the countdown to its end, autopilot steering, offers
 // refused, ads filled, 1/60 s frames. Counters: frames per wall second, simulated seconds per wall
-// second, simulated seconds per CPU second of the process (all threads), per-frame wall milliseconds (median, p99, max), heap allocations per frame in steady
-// play (frames 600..1800 of the round: after the start-up, before the end screens), the process's
-// peak resident memory afterwards (MB).
+// second, simulated seconds per CPU second of the process (all threads: the speed per core),
+// per-frame wall milliseconds (median, p99, max), heap allocations per frame in steady play
+// (frames 600..1800 of the round: after the start-up, before the end screens; where they come
+// from with GLOOPOLIS_ALLOC_TRACE=N), the process's peak resident memory afterwards (MB).
 //
 // BM_SceneLoad/<city>: the battle city loaded into a set-up game (objects, navigation mesh,
 // physics bodies) and its first frame (the entry point: slimes, food court, chunks), then the

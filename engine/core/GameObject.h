@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -51,8 +53,17 @@ public:
 
     template <class T>
     T* GetComponent() const {
-        for (auto& c : components)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if constexpr (std::is_final_v<T> && std::is_base_of_v<Component, T>) {
+            // Nothing derives from T: its exact type is the answer, far cheaper than a cast (a
+            // layout asks every interface object for its RectTransform every frame).
+            for (auto& c : components) {
+                Component& component = *c;
+                if (typeid(component) == typeid(T)) return static_cast<T*>(&component);
+            }
+        } else {
+            for (auto& c : components)
+                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        }
         return nullptr;
     }
     template <class T>

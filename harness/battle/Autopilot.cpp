@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "engine/core/Core.h"
 #include "engine/physics/Collider.h"
@@ -77,11 +78,18 @@ void Autopilot::RefreshScene() {
     lastSceneRefresh = frames;
     slimes.clear();
     sceneFoods.clear();
-    // One walk finds the slimes and the first active field and food court.
+    // One walk finds the slimes and the first active field and food court. Nothing derives from
+    // Slime, so its exact type is asked (much cheaper than a cast on every component of the city).
     field = nullptr;
     court = nullptr;
     engine->ForEachObject([&](engine::GameObject& o) {
-        if (auto* s = o.GetComponent<Slime>()) slimes.emplace_back(s);
+        for (const auto& c : o.Components()) {
+            engine::Component& component = *c;
+            if (typeid(component) == typeid(Slime)) {
+                slimes.emplace_back(static_cast<Slime*>(&component));
+                break;
+            }
+        }
         if (!o.activeInHierarchy()) return;
         if (!field) field = o.GetComponent<Field>();
         if (!court) court = o.GetComponent<FoodCourt>();
