@@ -1,4 +1,5 @@
 #include "app/battle/BattleRunner.h"
+#include "engine/data/Fields.h"
 
 #include <cerrno>
 #include <cmath>

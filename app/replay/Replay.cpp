@@ -1,4 +1,5 @@
 #include "app/replay/Replay.h"
+#include "engine/data/Fields.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,9 +1,10 @@
 #pragma once
-// Reading component fields from JSON. A component type describes its fields once:
+// Reading component fields from JSON. A component type describes its fields once, declared in
+// its header (which needs only FieldsFwd.h) and written in its .cpp (which includes this file):
 //
-//     static void Describe(engine::FieldSet<Mover>& f) {
+//     void Mover::Describe(engine::FieldSet<Mover>& f) {
 //         f.Field("speed", &Mover::speed);
-//         f.Field("target", &Mover::target);   // Ref<T>, T* or GameObject*: an object path
+//         f.Field("target", &Mover::target).Required();   // Ref<T>, T* or GameObject*: an object path
 //     }
 //
 // Values are checked on read; a mismatch is a DataError naming the JSON path.
@@ -23,6 +24,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/data/DataError.h"
+#include "engine/data/FieldsFwd.h"
 #include "engine/math/Color.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector2.h"
@@ -30,8 +32,6 @@
 #include "engine/math/Vector4.h"
 
 namespace engine {
-
-using Json = nlohmann::json;
 
 // Where a value is being read from, and a way to ask for references to be resolved later.
 struct ReadContext {
@@ -52,19 +52,7 @@ struct ReadContext {
     ReadContext At(size_t index) const { return At(std::to_string(index)); }
 };
 
-// Enum names for reading enums from strings: specialise EnumNames<E>::Get().
-template <class E>
-struct EnumNames {
-    static const std::vector<std::pair<const char*, E>>* Get() { return nullptr; }
-};
-
 const char* JsonTypeName(const Json& j);
-
-template <class V, class = void>
-struct FieldIO;
-
-template <class T>
-class FieldSet;
 
 template <class T, class = void>
 struct HasDescribe : std::false_type {};

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "app/replay/InputCapture.h"
+#include "engine/data/Fields.h"
 #include "app/replay/Replay.h"
 #include "engine/ads/AdSdk.h"
 #include "engine/device/Application.h"

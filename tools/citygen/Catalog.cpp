@@ -1,4 +1,5 @@
 #include "tools/citygen/Catalog.h"
+#include "engine/data/Fields.h"
 
 #include <cmath>
 #include <fstream>

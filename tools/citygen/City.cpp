@@ -1,4 +1,5 @@
 #include "tools/citygen/City.h"
+#include "engine/data/Fields.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,5 @@
 #include "tools/citygen/Json.h"
+#include "engine/data/Fields.h"
 
 #include <cmath>
 

@@ -14,6 +14,7 @@
 #include <cstdio>
 
 #include "tools/citygen/Cities.h"
+#include "engine/data/Fields.h"
 #include "tools/citygen/City.h"
 #include "tools/citygen/Palette.h"
 #include "tools/citygen/Roads.h"

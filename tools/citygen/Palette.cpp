@@ -1,4 +1,5 @@
 #include "tools/citygen/Palette.h"
+#include "engine/data/Fields.h"
 
 namespace citygen {
 

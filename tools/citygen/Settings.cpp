@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "tools/citygen/Cities.h"
+#include "engine/data/Fields.h"
 
 #include <cstdio>
 

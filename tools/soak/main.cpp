@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "app/battle/BattleRunner.h"
+#include "engine/data/Fields.h"
 #include "engine/ads/AdSdk.h"
 #include "engine/device/Application.h"
 #include "engine/storage/DataPaths.h"

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "app/App.h"
+#include "engine/data/Fields.h"
 #include "app/battle/BattleRunner.h"
 #include "engine/ads/AdSdk.h"
 #include "engine/device/Application.h"
