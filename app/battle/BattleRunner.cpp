@@ -1,5 +1,4 @@
 #include "app/battle/BattleRunner.h"
-#include "engine/data/Fields.h"
 
 #include <cerrno>
 #include <cmath>

@@ -1,5 +1,4 @@
 #include "app/replay/Replay.h"
-#include "engine/data/Fields.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

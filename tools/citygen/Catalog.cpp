@@ -1,5 +1,4 @@
 #include "tools/citygen/Catalog.h"
-#include "engine/data/Fields.h"
 
 #include <cmath>
 #include <fstream>

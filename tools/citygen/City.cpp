@@ -1,5 +1,4 @@
 #include "tools/citygen/City.h"
-#include "engine/data/Fields.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,4 @@
 #include "tools/citygen/Json.h"
-#include "engine/data/Fields.h"
 
 #include <cmath>
 

@@ -14,7 +14,6 @@
 #include <cstdio>
 
 #include "tools/citygen/Cities.h"
-#include "engine/data/Fields.h"
 #include "tools/citygen/City.h"
 #include "tools/citygen/Palette.h"
 #include "tools/citygen/Roads.h"

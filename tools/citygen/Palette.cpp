@@ -1,5 +1,4 @@
 #include "tools/citygen/Palette.h"
-#include "engine/data/Fields.h"
 
 namespace citygen {
 

@@ -1,7 +1,6 @@
 #include <cmath>
 
 #include "tools/citygen/Cities.h"
-#include "engine/data/Fields.h"
 
 #include <cstdio>
 

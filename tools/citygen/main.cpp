@@ -21,7 +21,6 @@
 #include <string>
 
 #include "tools/citygen/Catalog.h"
-#include "engine/data/Fields.h"
 #include "tools/citygen/Cities.h"
 #include "tools/citygen/EatSim.h"
 #include "tools/citygen/Ladder.h"

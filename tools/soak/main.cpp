@@ -29,7 +29,6 @@
 #include <vector>
 
 #include "app/battle/BattleRunner.h"
-#include "engine/data/Fields.h"
 #include "engine/ads/AdSdk.h"
 #include "engine/device/Application.h"
 #include "engine/storage/DataPaths.h"
