@@ -268,7 +268,9 @@ public:
         Declared(FieldSet& set, std::string name) : set(set), name(std::move(name)) {}
         Declared& Required() {
             static_assert(IsReferenceField<M>::value, "only a reference or a list of references can be required");
-            set.entries[name].required = true;
+            Entry& e = set.entries[name];
+            if (!e.required) set.required.push_back(name);
+            e.required = true;
             return *this;
         }
 
@@ -293,13 +295,14 @@ public:
         return Declared<void*>(*this, name);
     }
 
-    const Reader* Find(const std::string& name) const {
+    struct Entry {
+        Reader read;
+        bool required = false;
+    };
+
+    const Entry* Find(const std::string& name) const {
         auto it = entries.find(name);
-        return it == entries.end() ? nullptr : &it->second.read;
-    }
-    bool IsRequired(const std::string& name) const {
-        auto it = entries.find(name);
-        return it != entries.end() && it->second.required;
+        return it == entries.end() ? nullptr : &it->second;
     }
     bool Empty() const { return entries.empty(); }
     std::vector<std::string> Names() const {
@@ -307,19 +310,11 @@ public:
         for (auto& [k, v] : entries) out.push_back(k);
         return out;
     }
-    std::vector<std::string> RequiredNames() const {
-        std::vector<std::string> out;
-        for (auto& [k, v] : entries)
-            if (v.required) out.push_back(k);
-        return out;
-    }
+    const std::vector<std::string>& RequiredNames() const { return required; }
 
 private:
-    struct Entry {
-        Reader read;
-        bool required = false;
-    };
     std::map<std::string, Entry> entries;
+    std::vector<std::string> required;
 };
 
 // A required value given as null, or a required list with a null element: a DataError at it.
@@ -345,15 +340,15 @@ void ReadFields(const Json& j, T& out, const ReadContext& ctx, std::initializer_
         for (const char* s : skip)
             if (it.key() == s) skipped = true;
         if (skipped) continue;
-        const auto* reader = fields.Find(it.key());
+        const auto* field = fields.Find(it.key());
         ReadContext at = ctx.At(it.key());
-        if (!reader) {
+        if (!field) {
             std::string known;
             for (auto& n : fields.Names()) known += (known.empty() ? "" : ", ") + n;
             at.Fail("unknown field '" + it.key() + "'" + (known.empty() ? " (this type has no fields)" : " (fields: " + known + ")"));
         }
-        if (fields.IsRequired(it.key())) CheckRequiredValue(it.value(), at);
-        (*reader)(out, it.value(), at);
+        if (field->required) CheckRequiredValue(it.value(), at);
+        field->read(out, it.value(), at);
     }
     for (const std::string& name : fields.RequiredNames())
         if (!j.contains(name)) ctx.At(name).Fail(kRequiredNotSet);
