@@ -1,4 +1,5 @@
 #include "engine/audio/AudioData.h"
+#include "engine/data/Fields.h"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Scene data names clips: "sound": "gulp" (null for none), looked up in the clip library.
 #include "engine/audio/AudioClip.h"
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 
 namespace engine {
 

@@ -1,9 +1,10 @@
 #pragma once
-// Reading component fields from JSON. A component type describes its fields once:
+// Reading component fields from JSON. A component type describes its fields once, declared in
+// its header (which needs only FieldsFwd.h) and written in its .cpp (which includes this file):
 //
-//     static void Describe(engine::FieldSet<Mover>& f) {
+//     void Mover::Describe(engine::FieldSet<Mover>& f) {
 //         f.Field("speed", &Mover::speed);
-//         f.Field("target", &Mover::target);   // Ref<T>, T* or GameObject*: an object path
+//         f.Field("target", &Mover::target).Required();   // Ref<T>, T* or GameObject*: an object path
 //     }
 //
 // Values are checked on read; a mismatch is a DataError naming the JSON path.
@@ -23,6 +24,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/data/DataError.h"
+#include "engine/data/FieldsFwd.h"
 #include "engine/math/Color.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector2.h"
@@ -30,8 +32,6 @@
 #include "engine/math/Vector4.h"
 
 namespace engine {
-
-using Json = nlohmann::json;
 
 // Where a value is being read from, and a way to ask for references to be resolved later.
 struct ReadContext {
@@ -52,19 +52,7 @@ struct ReadContext {
     ReadContext At(size_t index) const { return At(std::to_string(index)); }
 };
 
-// Enum names for reading enums from strings: specialise EnumNames<E>::Get().
-template <class E>
-struct EnumNames {
-    static const std::vector<std::pair<const char*, E>>* Get() { return nullptr; }
-};
-
 const char* JsonTypeName(const Json& j);
-
-template <class V, class = void>
-struct FieldIO;
-
-template <class T>
-class FieldSet;
 
 template <class T, class = void>
 struct HasDescribe : std::false_type {};
@@ -280,7 +268,9 @@ public:
         Declared(FieldSet& set, std::string name) : set(set), name(std::move(name)) {}
         Declared& Required() {
             static_assert(IsReferenceField<M>::value, "only a reference or a list of references can be required");
-            set.entries[name].required = true;
+            Entry& e = set.entries[name];
+            if (!e.required) set.required.push_back(name);
+            e.required = true;
             return *this;
         }
 
@@ -305,13 +295,14 @@ public:
         return Declared<void*>(*this, name);
     }
 
-    const Reader* Find(const std::string& name) const {
+    struct Entry {
+        Reader read;
+        bool required = false;
+    };
+
+    const Entry* Find(const std::string& name) const {
         auto it = entries.find(name);
-        return it == entries.end() ? nullptr : &it->second.read;
-    }
-    bool IsRequired(const std::string& name) const {
-        auto it = entries.find(name);
-        return it != entries.end() && it->second.required;
+        return it == entries.end() ? nullptr : &it->second;
     }
     bool Empty() const { return entries.empty(); }
     std::vector<std::string> Names() const {
@@ -319,19 +310,11 @@ public:
         for (auto& [k, v] : entries) out.push_back(k);
         return out;
     }
-    std::vector<std::string> RequiredNames() const {
-        std::vector<std::string> out;
-        for (auto& [k, v] : entries)
-            if (v.required) out.push_back(k);
-        return out;
-    }
+    const std::vector<std::string>& RequiredNames() const { return required; }
 
 private:
-    struct Entry {
-        Reader read;
-        bool required = false;
-    };
     std::map<std::string, Entry> entries;
+    std::vector<std::string> required;
 };
 
 // A required value given as null, or a required list with a null element: a DataError at it.
@@ -357,15 +340,15 @@ void ReadFields(const Json& j, T& out, const ReadContext& ctx, std::initializer_
         for (const char* s : skip)
             if (it.key() == s) skipped = true;
         if (skipped) continue;
-        const auto* reader = fields.Find(it.key());
+        const auto* field = fields.Find(it.key());
         ReadContext at = ctx.At(it.key());
-        if (!reader) {
+        if (!field) {
             std::string known;
             for (auto& n : fields.Names()) known += (known.empty() ? "" : ", ") + n;
             at.Fail("unknown field '" + it.key() + "'" + (known.empty() ? " (this type has no fields)" : " (fields: " + known + ")"));
         }
-        if (fields.IsRequired(it.key())) CheckRequiredValue(it.value(), at);
-        (*reader)(out, it.value(), at);
+        if (field->required) CheckRequiredValue(it.value(), at);
+        field->read(out, it.value(), at);
     }
     for (const std::string& name : fields.RequiredNames())
         if (!j.contains(name)) ctx.At(name).Fail(kRequiredNotSet);

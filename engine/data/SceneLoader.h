@@ -16,7 +16,8 @@
 #include <string>
 
 #include "engine/core/Engine.h"
-#include "engine/data/Fields.h"
+#include "engine/data/DataError.h"
+#include "engine/data/FieldsFwd.h"
 
 namespace engine {
 

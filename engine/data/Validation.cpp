@@ -1,4 +1,5 @@
 #include "engine/data/Validation.h"
+#include "engine/data/Fields.h"
 
 #include <algorithm>
 #include <map>

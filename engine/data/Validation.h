@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
+#include "engine/data/DataError.h"
 
 namespace engine {
 

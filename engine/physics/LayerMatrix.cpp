@@ -1,4 +1,5 @@
 #include "engine/physics/LayerMatrix.h"
+#include "engine/data/Fields.h"
 
 #include <map>
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 
 namespace engine::physics {
 

@@ -15,3 +15,12 @@ void Light::OnDisable() {
 }
 
 }  // namespace engine
+
+// ---- field descriptions
+
+void engine::Light::Describe(engine::FieldSet<Light>& f) {
+    f.Field("lightType", &Light::lightType);
+    f.Field("color", &Light::color);
+    f.Field("intensity", &Light::intensity);
+    f.Field("shadows", &Light::shadows);
+}

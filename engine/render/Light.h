@@ -2,7 +2,7 @@
 // Lights. The game uses one directional sun per scene; it shines along its transform's forward.
 // Data: {"type": "Light", "color": "#fff4e0", "intensity": 1.1, "shadows": "Soft"}.
 #include "engine/core/Component.h"
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 #include "engine/math/Color.h"
 
 namespace engine {
@@ -37,12 +37,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-    static void Describe(FieldSet<Light>& f) {
-        f.Field("lightType", &Light::lightType);
-        f.Field("color", &Light::color);
-        f.Field("intensity", &Light::intensity);
-        f.Field("shadows", &Light::shadows);
-    }
+    static void Describe(FieldSet<Light>& f);
 };
 
 }  // namespace engine

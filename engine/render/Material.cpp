@@ -1,4 +1,5 @@
 #include "engine/render/Material.h"
+#include "engine/data/Fields.h"
 
 #include <filesystem>
 #include <map>
@@ -205,6 +206,14 @@ std::shared_ptr<Material> Material::Read(const Json& j, const ReadContext& ctx) 
 void Material::ClearCache() {
     NamedCache().clear();
     InlineCache().clear();
+}
+
+}  // namespace engine
+
+namespace engine {
+
+void FieldIO<std::shared_ptr<Material>>::Read(const Json& j, std::shared_ptr<Material>& v, const ReadContext& c) {
+    v = j.is_null() ? nullptr : Material::Read(j, c);
 }
 
 }  // namespace engine

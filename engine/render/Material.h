@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vector4.h"
 
@@ -107,9 +107,7 @@ private:
 // Components can hold materials as fields: f.Field("trailMaterial", &Effects::trailMaterial).
 template <>
 struct FieldIO<std::shared_ptr<Material>> {
-    static void Read(const Json& j, std::shared_ptr<Material>& v, const ReadContext& c) {
-        v = j.is_null() ? nullptr : Material::Read(j, c);
-    }
+    static void Read(const Json& j, std::shared_ptr<Material>& v, const ReadContext& c);
 };
 
 }  // namespace engine

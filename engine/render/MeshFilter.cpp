@@ -179,3 +179,9 @@ std::shared_ptr<const Mesh> ReadMesh(const Json& j, const ReadContext& c) {
 }
 
 }  // namespace engine
+
+// ---- field descriptions
+
+void engine::MeshFilter::Describe(engine::FieldSet<MeshFilter>& f) {
+    f.Custom("mesh", [](MeshFilter& m, const Json& j, const ReadContext& c) { m.mesh = ReadMesh(j, c); });
+}

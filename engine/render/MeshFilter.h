@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "engine/core/Component.h"
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 #include "engine/render/Mesh.h"
 
 namespace engine {
@@ -29,9 +29,7 @@ public:
 
     void OnDestroy() override;
 
-    static void Describe(FieldSet<MeshFilter>& f) {
-        f.Custom("mesh", [](MeshFilter& m, const Json& j, const ReadContext& c) { m.mesh = ReadMesh(j, c); });
-    }
+    static void Describe(FieldSet<MeshFilter>& f);
 };
 
 }  // namespace engine

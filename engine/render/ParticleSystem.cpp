@@ -336,3 +336,12 @@ void ParticleSystem::UpdateRendererBounds() {
 }
 
 }  // namespace engine
+
+// ---- field descriptions
+
+void engine::ParticleBurst::Describe(engine::FieldSet<ParticleBurst>& f) {
+    f.Field("time", &ParticleBurst::time);
+    f.Field("count", &ParticleBurst::count);
+}
+
+void engine::ParticleSystemRenderer::Describe(engine::FieldSet<ParticleSystemRenderer>& f) { DescribeRenderer(f); }

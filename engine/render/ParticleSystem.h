@@ -20,7 +20,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vector3.h"
 #include "engine/render/Renderer.h"
@@ -72,10 +72,7 @@ struct EnumNames<ParticleSystemShapeType> {
 struct ParticleBurst {
     float time = 0.0f;  // seconds into each cycle
     int count = 10;
-    static void Describe(FieldSet<ParticleBurst>& f) {
-        f.Field("time", &ParticleBurst::time);
-        f.Field("count", &ParticleBurst::count);
-    }
+    static void Describe(FieldSet<ParticleBurst>& f);
 };
 
 class ParticleSystem final : public Component {
@@ -189,7 +186,7 @@ private:
 class ParticleSystemRenderer final : public Renderer {
 public:
     ParticleSystemRenderer() : Renderer(Kind::Particles) {}
-    static void Describe(FieldSet<ParticleSystemRenderer>& f) { DescribeRenderer(f); }
+    static void Describe(FieldSet<ParticleSystemRenderer>& f);
 };
 
 }  // namespace engine

@@ -1,4 +1,5 @@
 #include "engine/render/RenderWorld.h"
+#include "engine/data/Fields.h"
 
 #include <algorithm>
 #include <cmath>
@@ -251,3 +252,13 @@ void RenderWorld::Remove(ParticleSystem* p) {
 }
 
 }  // namespace engine
+
+// ---- field descriptions
+
+void engine::SceneRenderSettings::Describe(engine::FieldSet<SceneRenderSettings>& f) {
+    f.Field("ambientLight", &SceneRenderSettings::ambientLight);
+    f.Field("fog", &SceneRenderSettings::fog);
+    f.Field("fogColor", &SceneRenderSettings::fogColor);
+    f.Field("fogStartDistance", &SceneRenderSettings::fogStartDistance);
+    f.Field("fogEndDistance", &SceneRenderSettings::fogEndDistance);
+}

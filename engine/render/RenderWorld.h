@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 #include "engine/math/Bounds.h"
 #include "engine/math/Color.h"
 #include "engine/render/Mesh.h"
@@ -30,13 +30,7 @@ struct SceneRenderSettings {
     float fogStartDistance = 60.0f;
     float fogEndDistance = 180.0f;
 
-    static void Describe(FieldSet<SceneRenderSettings>& f) {
-        f.Field("ambientLight", &SceneRenderSettings::ambientLight);
-        f.Field("fog", &SceneRenderSettings::fog);
-        f.Field("fogColor", &SceneRenderSettings::fogColor);
-        f.Field("fogStartDistance", &SceneRenderSettings::fogStartDistance);
-        f.Field("fogEndDistance", &SceneRenderSettings::fogEndDistance);
-    }
+    static void Describe(FieldSet<SceneRenderSettings>& f);
     // Reads a scene's "render" block (ctx points at it). Throws DataError.
     static SceneRenderSettings Read(const Json& j, const ReadContext& ctx);
 };

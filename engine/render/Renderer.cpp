@@ -1,4 +1,5 @@
 #include "engine/render/Renderer.h"
+#include "engine/data/Fields.h"
 
 #include <algorithm>
 #include <cmath>
@@ -133,6 +134,26 @@ const Mesh* MeshRenderer::mesh() const {
 void SkinnedMeshRenderer::Describe(FieldSet<SkinnedMeshRenderer>& f) {
     DescribeRenderer(f);
     f.Custom("mesh", [](SkinnedMeshRenderer& r, const Json& j, const ReadContext& c) { r.sharedMesh = ReadMesh(j, c); });
+}
+
+}  // namespace engine
+
+// ---- field descriptions
+
+void engine::MeshRenderer::Describe(engine::FieldSet<MeshRenderer>& f) { DescribeRenderer(f); }
+
+namespace engine {
+
+std::shared_ptr<Material> Renderer::FieldReadMaterial(const Json& j, const ReadContext& c) {
+    std::shared_ptr<Material> m;
+    FieldIO<std::shared_ptr<Material>>::Read(j, m, c);
+    return m;
+}
+
+std::vector<std::shared_ptr<Material>> Renderer::FieldReadMaterials(const Json& j, const ReadContext& c) {
+    std::vector<std::shared_ptr<Material>> list;
+    FieldIO<std::vector<std::shared_ptr<Material>>>::Read(j, list, c);
+    return list;
 }
 
 }  // namespace engine

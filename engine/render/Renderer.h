@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 #include "engine/math/Bounds.h"
 #include "engine/math/Matrix4x4.h"
 #include "engine/render/Material.h"
@@ -78,9 +78,7 @@ public:
             r.SetSharedMaterial(FieldReadMaterial(j, c));
         });
         f.Custom("materials", [](T& r, const Json& j, const ReadContext& c) {
-            std::vector<std::shared_ptr<Material>> list;
-            FieldIO<std::vector<std::shared_ptr<Material>>>::Read(j, list, c);
-            r.SetSharedMaterials(std::move(list));
+            r.SetSharedMaterials(FieldReadMaterials(j, c));
         });
     }
 
@@ -94,11 +92,8 @@ private:
     friend class RenderWorld;
     friend class ParticleSystem;
     friend class MeshFilter;
-    static std::shared_ptr<Material> FieldReadMaterial(const Json& j, const ReadContext& c) {
-        std::shared_ptr<Material> m;
-        FieldIO<std::shared_ptr<Material>>::Read(j, m, c);
-        return m;
-    }
+    static std::shared_ptr<Material> FieldReadMaterial(const Json& j, const ReadContext& c);
+    static std::vector<std::shared_ptr<Material>> FieldReadMaterials(const Json& j, const ReadContext& c);
 
     std::vector<std::shared_ptr<Material>> mats;
     std::vector<uint8_t> ownCopy;  // per slot: the material is this renderer's own
@@ -119,7 +114,7 @@ public:
     MeshRenderer() : Renderer(Kind::Mesh) {}
     // The MeshFilter's mesh, or null.
     const Mesh* mesh() const;
-    static void Describe(FieldSet<MeshRenderer>& f) { DescribeRenderer(f); }
+    static void Describe(FieldSet<MeshRenderer>& f);
 
 protected:
     const std::shared_ptr<const Mesh>* MeshSlot() const override;

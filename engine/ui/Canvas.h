@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "engine/core/Component.h"
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 #include "engine/math/Vector2.h"
 
 namespace engine {

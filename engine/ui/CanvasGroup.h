@@ -4,7 +4,7 @@
 // group wins) up to and including a group with `ignoreParentGroups`, which shuts out the
 // groups above it. Disabled groups do nothing.
 #include "engine/core/Component.h"
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 
 namespace engine {
 

@@ -2,7 +2,7 @@
 // Base of every drawn interface element (images and texts). A graphic needs a RectTransform
 // and adds one when its object has none.
 #include "engine/core/Component.h"
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 #include "engine/math/Color.h"
 
 namespace engine {

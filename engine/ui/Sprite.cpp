@@ -1,4 +1,5 @@
 #include "engine/ui/Sprite.h"
+#include "engine/data/Fields.h"
 
 #include <filesystem>
 #include <map>

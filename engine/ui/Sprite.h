@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 #include "engine/math/Vector2.h"
 
 namespace engine {

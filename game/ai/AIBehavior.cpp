@@ -1,4 +1,5 @@
 #include "game/ai/AIBehavior.h"
+#include "engine/data/Fields.h"
 
 #include "engine/core/Random.h"
 

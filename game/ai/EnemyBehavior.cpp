@@ -1,4 +1,5 @@
 #include "game/ai/EnemyBehavior.h"
+#include "engine/data/Fields.h"
 
 #include <cmath>
 
@@ -61,4 +62,11 @@ void engine::FieldIO<std::shared_ptr<Zelvo::Avatar::AI::EnemyBehavior>>::Read(
     } catch (const std::exception& e) {
         c.Fail("cannot load behaviours '" + j.get<std::string>() + "': " + e.what());
     }
+}
+
+// ---- field descriptions
+
+void Zelvo::Avatar::AI::EnemyBehavior::Describe(engine::FieldSet<EnemyBehavior>& f) {
+    f.Field("deathmatch", &EnemyBehavior::deathmatch);
+    f.Field("classic", &EnemyBehavior::classic);
 }

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 #include "game/ai/AIBehavior.h"
 
 namespace Zelvo::Avatar::AI {
@@ -24,10 +24,7 @@ public:
     std::vector<AIBehavior>& Deathmatch() { return deathmatch; }
     std::vector<AIBehavior>& Classic() { return classic; }
 
-    static void Describe(engine::FieldSet<EnemyBehavior>& f) {
-        f.Field("deathmatch", &EnemyBehavior::deathmatch);
-        f.Field("classic", &EnemyBehavior::classic);
-    }
+    static void Describe(engine::FieldSet<EnemyBehavior>& f);
 
     // Reads and checks a document: weights are finite and not negative, and the classic list
     // (the one every battle with bots deals from) is not empty. Throws engine::DataError naming

@@ -21,3 +21,9 @@ int32_t CurrencyCoefficient::WithBonus(int32_t base, int32_t steps, float step) 
 }
 
 }  // namespace Zelvo::Avatar
+
+// ---- field descriptions
+
+void Zelvo::Avatar::CurrencyCoefficient::Describe(engine::FieldSet<CurrencyCoefficient>& f) {
+    f.Field("Coefficient", &CurrencyCoefficient::Coefficient);
+}

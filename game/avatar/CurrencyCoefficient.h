@@ -3,7 +3,7 @@
 // exact arithmetic of a currency bonus given in percent.
 #include <cstdint>
 
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 #include "game/avatar/AvatarComponent.h"
 
 namespace Zelvo::Avatar {
@@ -19,9 +19,7 @@ public:
     // count as none; the result saturates at the int32 limits.
     static int32_t WithBonus(int32_t base, int32_t steps, float step);
 
-    static void Describe(engine::FieldSet<CurrencyCoefficient>& f) {
-        f.Field("Coefficient", &CurrencyCoefficient::Coefficient);
-    }
+    static void Describe(engine::FieldSet<CurrencyCoefficient>& f);
 };
 
 }  // namespace Zelvo::Avatar

@@ -5,7 +5,7 @@
 // slime's size and Tile is a periodic hop (1 at the bottom of a hop: no forward motion).
 // The player's slime also measures the distance it travels (the odometer).
 #include "engine/core/Ref.h"
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
 #include "game/avatar/AvatarComponent.h"

@@ -9,7 +9,7 @@
 // The pointer is the primary touch or the left mouse button, in pixels from the bottom left.
 #include "engine/animation/AnimationCurve.h"
 #include "engine/core/Event.h"
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 #include "engine/math/Vector3.h"
 #include "game/avatar/Control.h"
 

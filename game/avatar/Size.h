@@ -5,7 +5,7 @@
 // Sizes are diameters in world units: an avatar is one unit across at scale 1.
 #include <memory>
 
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 #include "game/avatar/AvatarComponent.h"
 
 class SlimeProgress;

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "engine/core/Component.h"
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 
 class Road;
 class Field;

@@ -16,7 +16,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 #include "game/battle/IBattleMembersInfo.h"
 #include "game/battle/NicknameGenerator.h"
 

@@ -15,7 +15,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 #include "engine/math/Rect.h"
 #include "engine/math/Vector3.h"
 #include "game/battle_ui/TextWidth.h"

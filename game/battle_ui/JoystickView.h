@@ -2,7 +2,7 @@
 // The floating joystick: a translucent base ring and a solid knob that fade in at a touch,
 // follow the finger, and on release glide back together and fade out (in about 1/6 s).
 #include "engine/core/Component.h"
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 #include "engine/math/Vector3.h"
 
 namespace engine {

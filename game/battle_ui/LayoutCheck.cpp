@@ -1,6 +1,7 @@
 // The data validator builds the battle layout: the loader refuses a required reference left out
 // (each field says so itself); what is checked here are the rules between objects.
 #include "engine/core/Engine.h"
+#include "engine/data/Fields.h"
 #include "engine/core/GameObject.h"
 #include "engine/data/DataError.h"
 #include "engine/data/SceneLoader.h"

@@ -11,7 +11,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 #include "game/battle_ui/TextWidth.h"
 #include "engine/math/Vector3.h"
 

@@ -4,7 +4,7 @@
 // with a ticking clock and closes again (staying active, so it keeps advancing its counters).
 #include <memory>
 
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 #include "game/menu/halvane/TransitionalWindow.h"
 
 class TimeCounter;

@@ -20,7 +20,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 #include "engine/math/Vector3.h"
 #include "game/camera/CameraMath.h"
 #include "game/camera/CameraPointInfo.h"

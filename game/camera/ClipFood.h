@@ -12,7 +12,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 
 class FoodStuff;
 namespace engine {

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "engine/core/Core.h"
+#include "engine/data/Fields.h"
 #include "engine/core/Debug.h"
 #include "engine/data/DataError.h"
 #include "engine/data/SceneLoader.h"

@@ -29,3 +29,7 @@ void FoodCar::Die() {
     ChunkLeft.Raise(*this);
     gameObject().SetActive(false);
 }
+
+// ---- field descriptions
+
+void FoodCar::Describe(engine::FieldSet<FoodCar>&) {}

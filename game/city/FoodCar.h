@@ -4,7 +4,7 @@
 // of it is gone (0.4 s of uninterrupted eating). Worth 1 point. An eater that leaves early leaves
 // a smaller car that drives on; a later eater finishes the rest. The car's root is authored at
 // scale 1: `life` is its uniform scale while it is eaten.
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 #include "game/city/Food.h"
 
 class FoodCar : public Food {
@@ -23,5 +23,5 @@ public:
     void Die() override;
     float GetEatenSize() override { return kEatenSize; }
 
-    static void Describe(engine::FieldSet<FoodCar>&) {}
+    static void Describe(engine::FieldSet<FoodCar>&);
 };

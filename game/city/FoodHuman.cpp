@@ -28,3 +28,7 @@ void FoodHuman::Die() {
     ChunkLeft.Raise(*this);
     gameObject().SetActive(false);
 }
+
+// ---- field descriptions
+
+void FoodHuman::Describe(engine::FieldSet<FoodHuman>&) {}

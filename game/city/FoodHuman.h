@@ -3,7 +3,7 @@
 // eating it; the person is then pulled into the eater within a fraction of a second, turning its
 // back to it, and is consumed once 80 % of it is gone (0.2 s of uninterrupted eating). Worth 1
 // point. While it has an eater the pedestrian stands still; once consumed its object leaves play.
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 #include "game/city/Food.h"
 
 class FoodHuman : public Food {
@@ -22,5 +22,5 @@ public:
     void Die() override;
     float GetEatenSize() override { return kEatenSize; }
 
-    static void Describe(engine::FieldSet<FoodHuman>&) {}
+    static void Describe(engine::FieldSet<FoodHuman>&);
 };

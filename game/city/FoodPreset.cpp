@@ -18,3 +18,7 @@ const char* FoodTypeName(FoodType type) {
         if (value == type) return name;
     return "?";
 }
+
+// ---- field descriptions
+
+void FoodPreset::Describe(engine::FieldSet<FoodPreset>& f) { f.Field("foodType", &FoodPreset::foodType); }

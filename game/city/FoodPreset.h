@@ -1,12 +1,12 @@
 #pragma once
 // Marks a food object with its kind (authored in scene data). Foods without one are `Other`.
 #include "engine/core/Component.h"
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 #include "game/city/FoodType.h"
 
 class FoodPreset : public engine::Component {
 public:
     FoodType foodType = FoodType::Building;
 
-    static void Describe(engine::FieldSet<FoodPreset>& f) { f.Field("foodType", &FoodPreset::foodType); }
+    static void Describe(engine::FieldSet<FoodPreset>& f);
 };

@@ -4,7 +4,7 @@
 // centre is inside the eater's body: closer than half the eater's level size. There is no pull;
 // the victim escapes by leaving the eater's trigger sphere. Swallowing kills the victim and
 // counts a kill for the eater.
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 #include "game/city/Food.h"
 
 class FoodSlime : public Food {

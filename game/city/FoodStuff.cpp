@@ -117,3 +117,7 @@ void FoodStuff::RestoreMaterials(const std::shared_ptr<engine::Material>& fallba
     }
     materialsKept = false;
 }
+
+// ---- field descriptions
+
+void FoodStuff::Describe(engine::FieldSet<FoodStuff>&) {}

@@ -6,7 +6,7 @@
 // digestion took, so a smaller slime can finish it.
 #include <vector>
 
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 #include "engine/math/Vector3.h"
 #include "game/city/Food.h"
 
@@ -56,7 +56,7 @@ public:
     const engine::Vector3& startPosition() const { return startPos; }
     const std::vector<engine::Renderer*>& allRenderers() const { return renderers; }
 
-    static void Describe(engine::FieldSet<FoodStuff>&) {}
+    static void Describe(engine::FieldSet<FoodStuff>&);
 
 private:
     void ApplyScale();

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 
 enum class FoodType : int32_t {
     Building = 0,

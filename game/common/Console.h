@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "engine/core/Component.h"
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Color.h"
 

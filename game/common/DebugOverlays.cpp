@@ -63,3 +63,12 @@ void Cheats::Update() {
 }
 
 }  // namespace Zelvo::MainMenu
+
+// ---- field descriptions
+
+void FpsView::Describe(engine::FieldSet<FpsView>& f) {
+    f.Field("fpsText", &FpsView::fpsText);
+    f.Field("updateTime", &FpsView::updateTime);
+}
+
+void TimeScale::Describe(engine::FieldSet<TimeScale>& f) { f.Field("scale", &TimeScale::scale); }

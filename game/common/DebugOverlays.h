@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/core/Component.h"
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 #include "game/common/Extension.h"
 
 namespace engine {
@@ -20,10 +20,7 @@ public:
     engine::Text* fpsText = nullptr;
     float updateTime = 0.5f;
 
-    static void Describe(engine::FieldSet<FpsView>& f) {
-        f.Field("fpsText", &FpsView::fpsText);
-        f.Field("updateTime", &FpsView::updateTime);
-    }
+    static void Describe(engine::FieldSet<FpsView>& f);
 
     void Update() override;
 
@@ -58,7 +55,7 @@ class TimeScale : public engine::Component {
 public:
     float scale = 1;
 
-    static void Describe(engine::FieldSet<TimeScale>& f) { f.Field("scale", &TimeScale::scale); }
+    static void Describe(engine::FieldSet<TimeScale>& f);
     void Update() override;
 };
 

@@ -1,4 +1,5 @@
 #include "game/common/Loc.h"
+#include "engine/data/Fields.h"
 
 #include <cctype>
 #include <cstdlib>

@@ -1,4 +1,5 @@
 #include "game/common/LocCheck.h"
+#include "engine/data/Fields.h"
 
 #include <map>
 #include <vector>

@@ -2,7 +2,7 @@
 // Checks of the localisation asset, run by the data validator on every build.
 #include <string>
 
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 
 namespace Zelvo {
 

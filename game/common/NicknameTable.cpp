@@ -1,4 +1,5 @@
 #include "game/common/NicknameTable.h"
+#include "engine/data/Fields.h"
 
 #include <map>
 

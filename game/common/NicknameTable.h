@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 
 namespace Zelvo {
 

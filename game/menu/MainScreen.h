@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "engine/core/Event.h"
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 #include "game/menu/halvane/AnimatedWindow.h"
 #include "game/services/AdMediation.h"
 

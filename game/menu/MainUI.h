@@ -3,7 +3,7 @@
 // screen with its podium and the progress-event reveal, the options and the no-connection
 // window. The menu's start-up calls Init once, after the texts and the profile are loaded.
 #include "engine/core/Component.h"
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 
 class LoadScreen;
 class MainCameraMoving;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/Engine.h"
+#include "engine/data/Fields.h"
 #include "engine/core/GameObject.h"
 #include "engine/data/DataError.h"
 #include "engine/data/SceneLoader.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Told when a battle cannot start for want of a network connection; both buttons close it.
 #include "engine/core/Event.h"
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 #include "game/menu/halvane/TransitionalWindow.h"
 
 namespace engine {

@@ -165,3 +165,11 @@ void Options::Hide() {
 }
 
 }  // namespace Zelvo::MainUI
+
+// ---- field descriptions
+
+void Zelvo::MainUI::Sound::Describe(engine::FieldSet<Sound>& f) { DescribeToggle(f); }
+
+void Zelvo::MainUI::Music::Describe(engine::FieldSet<Music>& f) { DescribeToggle(f); }
+
+void Zelvo::MainUI::Vibration::Describe(engine::FieldSet<Vibration>& f) { DescribeToggle(f); }

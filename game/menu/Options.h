@@ -7,7 +7,7 @@
 // picks the next one (see LanguageSwitch).
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 #include "engine/ui/Selectable.h"
 
 namespace engine {
@@ -53,7 +53,7 @@ public:
     void SwitchValue() override;
     bool IsTurnedOn() const override;
     void ApplySetting() override;
-    static void Describe(engine::FieldSet<Sound>& f) { DescribeToggle(f); }
+    static void Describe(engine::FieldSet<Sound>& f);
 };
 
 // The music switch: the menu and battle loops play while it is on.
@@ -62,7 +62,7 @@ public:
     void SwitchValue() override;
     bool IsTurnedOn() const override;
     void ApplySetting() override;
-    static void Describe(engine::FieldSet<Music>& f) { DescribeToggle(f); }
+    static void Describe(engine::FieldSet<Music>& f);
 };
 
 // With vibration on, applying it vibrates the device once as feedback.
@@ -71,7 +71,7 @@ public:
     void SwitchValue() override;
     bool IsTurnedOn() const override;
     void ApplySetting() override;
-    static void Describe(engine::FieldSet<Vibration>& f) { DescribeToggle(f); }
+    static void Describe(engine::FieldSet<Vibration>& f);
 };
 
 // The language row's switch: its label shows the language of the texts by its own name

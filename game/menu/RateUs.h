@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 #include "engine/ui/Sprite.h"
 #include "game/menu/halvane/TransitionalWindow.h"
 

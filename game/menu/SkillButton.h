@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 #include "engine/core/Component.h"
 #include "engine/math/Color.h"
 #include "engine/ui/Sprite.h"

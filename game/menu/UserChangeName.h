@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "engine/core/Component.h"
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 #include "engine/math/Color.h"
 
 namespace engine {

@@ -1,4 +1,5 @@
 #include "game/profile/PlayerDataJson.h"
+#include "engine/data/Fields.h"
 
 #include <cmath>
 #include <limits>

@@ -1,4 +1,5 @@
 #include "game/profile/SlimeCollection.h"
+#include "engine/data/Fields.h"
 
 #include <algorithm>
 #include <map>
@@ -158,4 +159,10 @@ void engine::FieldIO<std::shared_ptr<const SlimeCollection>>::Read(const Json& j
                                                                    const ReadContext& c) {
     if (!j.is_string()) c.Fail(std::string("expected the path of an avatar collection, found ") + JsonTypeName(j));
     v = SlimeCollection::Load(j.get<std::string>());
+}
+
+// ---- field descriptions
+
+void SlimeCollection::Describe(engine::FieldSet<SlimeCollection>& f) {
+    f.Field("avatarAndCosts", &SlimeCollection::avatarAndCosts);
 }

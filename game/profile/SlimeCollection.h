@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 #include "engine/data/SceneLoader.h"
 
 // How an avatar is obtained. The values are stored in the collection data; 7 is not used.
@@ -42,9 +42,7 @@ class SlimeCollection {
 public:
     std::vector<AvatarAndCost> avatarAndCosts;
 
-    static void Describe(engine::FieldSet<SlimeCollection>& f) {
-        f.Field("avatarAndCosts", &SlimeCollection::avatarAndCosts);
-    }
+    static void Describe(engine::FieldSet<SlimeCollection>& f);
 
     // Smallest id; 99999 for an empty collection.
     int FirstID() const;

@@ -1,4 +1,5 @@
 #include "game/profile/SlimeProgress.h"
+#include "engine/data/Fields.h"
 
 #include <algorithm>
 #include <map>
@@ -64,3 +65,13 @@ void engine::FieldIO<std::shared_ptr<const SlimeProgress>>::Read(const Json& j, 
         c.Fail(std::string("cannot load size table '") + j.get<std::string>() + "': " + e.what());
     }
 }
+
+// ---- field descriptions
+
+void SizeAndPoint::Describe(engine::FieldSet<SizeAndPoint>& f) {
+    f.Field("size", &SizeAndPoint::size);
+    f.Field("neededPoint", &SizeAndPoint::neededPoint);
+    f.Field("feedPoint", &SizeAndPoint::feedPoint);
+}
+
+void SlimeProgress::Describe(engine::FieldSet<SlimeProgress>& f) { f.Field("sizeAndPoints", &SlimeProgress::sizeAndPoints); }

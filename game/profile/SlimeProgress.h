@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 
 // One row; row i describes level i + 1.
 struct SizeAndPoint {
@@ -15,18 +15,14 @@ struct SizeAndPoint {
     int32_t neededPoint = 0;  // points from this level to the next
     int32_t feedPoint = 0;    // worth when eaten
 
-    static void Describe(engine::FieldSet<SizeAndPoint>& f) {
-        f.Field("size", &SizeAndPoint::size);
-        f.Field("neededPoint", &SizeAndPoint::neededPoint);
-        f.Field("feedPoint", &SizeAndPoint::feedPoint);
-    }
+    static void Describe(engine::FieldSet<SizeAndPoint>& f);
 };
 
 class SlimeProgress {
 public:
     std::vector<SizeAndPoint> sizeAndPoints;  // at least one row
 
-    static void Describe(engine::FieldSet<SlimeProgress>& f) { f.Field("sizeAndPoints", &SlimeProgress::sizeAndPoints); }
+    static void Describe(engine::FieldSet<SlimeProgress>& f);
 
     // Number of rows: the highest level feeding can reach.
     int maxLevel() const { return static_cast<int>(sizeAndPoints.size()); }

@@ -1,5 +1,6 @@
 // The data validator checks the progression tables with the same readers the game uses.
 #include "engine/data/Validation.h"
+#include "engine/data/Fields.h"
 #include "game/profile/SlimeCollection.h"
 #include "game/profile/SlimeProgress.h"
 

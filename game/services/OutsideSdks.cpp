@@ -1,4 +1,5 @@
 #include "game/services/OutsideSdks.h"
+#include "engine/data/Fields.h"
 
 #include <nlohmann/json.hpp>
 

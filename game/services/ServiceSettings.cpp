@@ -1,4 +1,5 @@
 #include "game/services/ServiceSettings.h"
+#include "engine/data/Fields.h"
 
 #include <cctype>
 #include <cstdlib>

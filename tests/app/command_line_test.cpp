@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/App.h"
+#include "engine/data/Fields.h"
 #include "harness/Session.h"
 #include "engine/core/Core.h"
 #include "engine/storage/KeyValueStore.h"

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/storage/DataPaths.h"
+#include "engine/data/Fields.h"
 #include "engine/storage/KeyValueStore.h"
 #include "game/profile/Persistent.h"
 #include "game/profile/PlayerDataJson.h"

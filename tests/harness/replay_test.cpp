@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "engine/data/Fields.h"
 #include "harness/replay/InputCapture.h"
 #include "harness/replay/Replay.h"
 #include "engine/ads/AdSdk.h"

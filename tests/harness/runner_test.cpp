@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "app/App.h"
+#include "engine/data/Fields.h"
 #include "harness/Session.h"
 #include "harness/battle/BattleRunner.h"
 #include "engine/ads/AdSdk.h"

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "engine/core/Core.h"
+#include "engine/data/Fields.h"
 #include "engine/data/SceneLoader.h"
 #include "engine/data/Validation.h"
 #include "engine/navigation/NavMesh.h"

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "tests/support/Fixtures.h"
+#include "engine/data/Fields.h"
 
 namespace fs = std::filesystem;
 

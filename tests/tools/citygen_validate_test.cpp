@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "engine/data/Resources.h"
+#include "engine/data/Fields.h"
 #include "engine/data/Validation.h"
 #include "tests/support/Fixtures.h"
 

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/battle/DeathMatchRound.h"
+#include "engine/data/Fields.h"
 #include "game/battle/SlimeSorting.h"
 #include "game/common/Loc.h"
 #include "game/menu/EntryPointMain.h"

@@ -122,3 +122,7 @@ void BodyParts::Follow() {
 }
 
 }  // namespace Zelvo::Avatar
+
+// ---- field descriptions
+
+void Zelvo::Avatar::BodyParts::Describe(engine::FieldSet<BodyParts>&) {}

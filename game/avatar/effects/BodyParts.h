@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/core/Ref.h"
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
 #include "game/avatar/AvatarComponent.h"
@@ -60,7 +60,7 @@ public:
     // How far the top of the body is moved now, in the slime root's space.
     engine::Vector3 TopShift() const;
 
-    static void Describe(engine::FieldSet<BodyParts>&) {}
+    static void Describe(engine::FieldSet<BodyParts>&);
 
 private:
     engine::Ref<engine::Renderer> bodyRenderer;

@@ -1,7 +1,7 @@
 #pragma once
 // The body colour: a fixed one from the avatar's data, or a random hue at full saturation and
 // value. It becomes the slime's `color`, the body material's "_SlimeColor" and the trail's tint.
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 #include "engine/math/Color.h"
 #include "game/avatar/AvatarComponent.h"
 

@@ -32,3 +32,7 @@ void Crown::UpdatePosition() {
 }
 
 }  // namespace Zelvo::Avatar
+
+// ---- field descriptions
+
+void Zelvo::Avatar::Crown::Describe(engine::FieldSet<Crown>&) {}

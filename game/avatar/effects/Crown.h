@@ -3,7 +3,7 @@
 // while the slime's place is 0 and rides on the wobbling top of the body (the Shift point, or
 // the squashed and leaning top when the body has BodyParts).
 // Hidden until the place first becomes 0.
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 #include "game/avatar/AvatarComponent.h"
 
 namespace Zelvo::Avatar {
@@ -23,7 +23,7 @@ public:
     // Every frame: follows the wobble point (the slime's position without a Shift).
     void UpdatePosition();
 
-    static void Describe(engine::FieldSet<Crown>&) {}
+    static void Describe(engine::FieldSet<Crown>&);
 };
 
 }  // namespace Zelvo::Avatar

@@ -3,7 +3,7 @@
 // the round rest shape). A standing slime breathes with the small amplitude, a running one
 // bounces with the large one; bigger slimes squash less. Lives on the body object.
 #include "engine/core/Ref.h"
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 #include "engine/math/Vector2.h"
 #include "game/avatar/AvatarComponent.h"
 

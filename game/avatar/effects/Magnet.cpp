@@ -79,3 +79,7 @@ void Magnet::Magnetise() {
 }
 
 }  // namespace Zelvo::Avatar
+
+// ---- field descriptions
+
+void Zelvo::Avatar::Magnet::Describe(engine::FieldSet<Magnet>&) {}

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/core/Ref.h"
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 #include "game/avatar/AvatarComponent.h"
 
 class Food;
@@ -29,7 +29,7 @@ public:
     void OnTriggerEnter(engine::Collider& other) override;
     void OnTriggerExit(engine::Collider& other) override;
 
-    static void Describe(engine::FieldSet<Magnet>&) {}
+    static void Describe(engine::FieldSet<Magnet>&);
 
 private:
     static Food* FoodOf(engine::Collider& other);

@@ -1,7 +1,7 @@
 #pragma once
 // Spins its object: Axis × frame time × Speed degrees a frame, about the world axes.
 #include "engine/core/Component.h"
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 #include "engine/math/Vector3.h"
 
 namespace Zelvo::Avatar {

@@ -4,7 +4,7 @@
 // movement object's local space, goes to the body material's "_Shift" every physics step.
 // Lives on the body object, next to its renderer.
 #include "engine/core/Ref.h"
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 #include "engine/math/Vector3.h"
 #include "game/avatar/AvatarComponent.h"
 

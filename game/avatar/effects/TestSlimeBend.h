@@ -2,7 +2,7 @@
 // Drives the bend test material: a turn of `degree` about the vertical axis as two matrix rows
 // ("_M0", "_M2") and an offset ("_Add") that keeps the base in place.
 #include "engine/core/Component.h"
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 
 namespace engine {
 class MeshRenderer;

@@ -8,7 +8,7 @@
 // - a level-up pop that rises with the level.
 // Its range grows with the slime.
 #include "engine/audio/AudioClip.h"
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 #include "game/avatar/AvatarComponent.h"
 #include "game/city/FoodType.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 #include "game/avatar/AvatarComponent.h"
 
 namespace Zelvo::Avatar {

@@ -5,7 +5,7 @@
 // Move every frame, so a crawl is soft and a dash is full; a slime standing still is silent.
 // Bigger slimes squelch lower. Its range grows with the slime after every feeding.
 #include "engine/audio/AudioClip.h"
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 #include "game/avatar/AvatarComponent.h"
 
 namespace engine {

@@ -10,7 +10,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Ref.h"
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 #include "game/avatar/AvatarComponent.h"
 
 namespace engine {

@@ -23,7 +23,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vector3.h"
 #include "game/city/road/FindNode.h"

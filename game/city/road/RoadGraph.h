@@ -6,7 +6,7 @@
 //   "edges": [ { "node1": 0, "node2": 1 }, ... ]              joins both ways; node1 -> node2 is the lane
 #include <string>
 
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 #include "engine/math/Vector3.h"
 
 // A point of the graph with the circle around it on which people pick their target point.
@@ -14,10 +14,7 @@ struct Node {
     engine::Vector3 position = engine::Vector3::zero();
     float radius = 1;
 
-    static void Describe(engine::FieldSet<Node>& f) {
-        f.Field("position", &Node::position);
-        f.Field("radius", &Node::radius);
-    }
+    static void Describe(engine::FieldSet<Node>& f);
 };
 
 // Joins node1 and node2 in both directions for general movement, and stands for one directed
@@ -34,10 +31,7 @@ struct Edge {
         node2 = t;
     }
 
-    static void Describe(engine::FieldSet<Edge>& f) {
-        f.Field("node1", &Edge::node1);
-        f.Field("node2", &Edge::node2);
-    }
+    static void Describe(engine::FieldSet<Edge>& f);
 };
 
 // A place on the graph: on the edge from `previous` to `next` at `position`, or at node

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/core/Routine.h"
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 #include "engine/math/Vector3.h"
 #include "game/city/traffic/TrafficUnit.h"
 

@@ -16,7 +16,7 @@
 //                     "curve": [[0, 0], [0.25, 0.06], [0.5, 0]] } ] } ] } }
 // Track paths are relative to the body model's root, where the Animator sits.
 #include "engine/animation/Animator.h"
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
 #include "game/city/traffic/TrafficUnit.h"

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "engine/core/Event.h"
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 #include "game/menu/halvane/AnimatedWindow.h"
 #include "game/profile/SlimeCollection.h"
 #include "game/services/AdMediation.h"

@@ -6,7 +6,7 @@
 #include "engine/animation/AnimationCurve.h"
 #include "engine/core/Component.h"
 #include "engine/core/Routine.h"
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 
 namespace engine {
 class RectTransform;

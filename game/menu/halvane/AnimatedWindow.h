@@ -7,7 +7,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Routine.h"
 #include "engine/animation/Animator.h"
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 #include "engine/ui/CanvasGroup.h"
 
 namespace Halvane::UI {

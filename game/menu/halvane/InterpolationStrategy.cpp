@@ -1,4 +1,5 @@
 #include "game/menu/halvane/InterpolationStrategy.h"
+#include "engine/data/Fields.h"
 
 #include <map>
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "engine/animation/AnimationCurve.h"
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 
 namespace Halvane {
 

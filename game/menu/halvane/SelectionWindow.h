@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "game/menu/halvane/TransitionalWindow.h"

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "engine/core/Component.h"
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 #include "game/menu/halvane/InterpolationStrategy.h"
 
 namespace Halvane {

@@ -2,7 +2,7 @@
 // A window that opens and closes through a Transition (alpha, position, scale tweens on real
 // time). Its canvas group is not interactable while a transition runs.
 #include "engine/core/Component.h"
-#include "engine/data/Fields.h"
+#include "engine/data/FieldsFwd.h"
 #include "engine/ui/CanvasGroup.h"
 #include "game/menu/halvane/Transition.h"
 

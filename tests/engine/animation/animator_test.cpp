@@ -1,5 +1,6 @@
 // The animation controller: states, time, update modes and property tracks.
 #include "engine/animation/Animator.h"
+#include "engine/data/DataError.h"
 
 #include <gtest/gtest.h>
 

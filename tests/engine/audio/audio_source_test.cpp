@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/audio/Audio.h"
+#include "engine/data/Fields.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/data/DataError.h"
 #include "tests/support/Fixtures.h"

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/data/JsonWriter.h"
+#include "engine/data/Fields.h"
 
 namespace {
 

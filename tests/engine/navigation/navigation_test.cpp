@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "engine/core/Debug.h"
+#include "engine/data/Fields.h"
 #include "engine/data/SceneLoader.h"
 #include "engine/data/Validation.h"
 #include "engine/navigation/NavMesh.h"

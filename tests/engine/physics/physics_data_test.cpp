@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/data/DataError.h"
+#include "engine/data/Fields.h"
 #include "engine/data/Resources.h"
 #include "engine/data/SceneLoader.h"
 #include "engine/physics/LayerMatrix.h"

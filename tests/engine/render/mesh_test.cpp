@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/data/DataError.h"
+#include "engine/data/Fields.h"
 #include "engine/render/MeshFilter.h"
 
 using namespace engine;

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/data/Resources.h"
+#include "engine/data/DataError.h"
 #include "engine/data/SceneLoader.h"
 #include "tests/engine/ui/UiTestSupport.h"
 

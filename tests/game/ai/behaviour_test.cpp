@@ -6,6 +6,7 @@
 #include <set>
 
 #include "engine/core/Core.h"
+#include "engine/data/Fields.h"
 #include "engine/data/DataError.h"
 #include "engine/data/Validation.h"
 #include "game/ai/AIBehavior.h"

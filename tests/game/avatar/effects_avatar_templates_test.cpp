@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/audio/AudioSource.h"
+#include "engine/data/Fields.h"
 #include "engine/data/Resources.h"
 #include "engine/data/SceneLoader.h"
 #include "engine/data/Validation.h"

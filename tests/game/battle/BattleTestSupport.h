@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/data/Fields.h"
 #include "engine/core/Core.h"
 #include "engine/data/SceneLoader.h"
 #include "engine/data/Validation.h"

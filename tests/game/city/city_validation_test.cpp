@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/data/Validation.h"
+#include "engine/data/Fields.h"
 #include "tests/support/Fixtures.h"
 
 namespace fs = std::filesystem;

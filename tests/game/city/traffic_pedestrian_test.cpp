@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/animation/Animator.h"
+#include "engine/data/DataError.h"
 #include "engine/core/Core.h"
 #include "engine/data/SceneLoader.h"
 #include "engine/data/Validation.h"

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "engine/core/Engine.h"
+#include "engine/data/Fields.h"
 #include "engine/data/DataError.h"
 #include "engine/data/Resources.h"
 #include "engine/data/SceneLoader.h"

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "engine/core/Random.h"
+#include "engine/data/Fields.h"
 #include "engine/data/DataError.h"
 #include "engine/data/Resources.h"
 #include "engine/data/SceneLoader.h"

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "engine/render/Camera.h"
+#include "engine/data/Fields.h"
 #include "engine/render/Light.h"
 #include "engine/ui/UI.h"
 #include "tests/engine/backend/GlTestSupport.h"

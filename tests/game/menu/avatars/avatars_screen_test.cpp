@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "tests/game/menu/avatars/AvatarsTestSupport.h"
+#include "engine/data/Fields.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/animation/Animator.h"
+#include "engine/data/Fields.h"
 #include "engine/core/Core.h"
 #include "engine/data/DataError.h"
 #include "engine/ui/UI.h"
