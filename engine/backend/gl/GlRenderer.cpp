@@ -34,7 +34,9 @@ constexpr Color kSky(0.66f, 0.82f, 0.94f, 1.0f);
 // Merged static geometry: the ground is cut into square cells of this side (metres); a renderer
 // joins its cell's batch once its transform has not changed for kStillFrames frames. Rebuilding
 // a cell uploads at most kBakeVerticesPerFrame vertices a frame; the rest wait (drawn one by one).
-constexpr float kCellSize = 64.0f;
+// 96 m: a battle city is a few cells, so a frame that redraws the cached shadow depth stays
+// within its draw-call budget, and a big city is still culled cell by cell.
+constexpr float kCellSize = 96.0f;
 constexpr uint32_t kStillFrames = 30;
 constexpr size_t kBakeVerticesPerFrame = 400000;
 constexpr int kBakeFloats = 10;  // position, normal, colour
