@@ -26,7 +26,11 @@ struct Engine::RoutineEntry {
     static void operator delete(void* p, std::size_t size) noexcept { pool::Free(p, size); }
 };
 
-Engine::Engine() : previous(current) { current = this; }
+Engine::Engine() : previous(current) {
+    current = this;
+    // Room for the activations of a busy frame (a slime's death and rebirth) without growing mid-play.
+    activeChanges.reserve(256);
+}
 
 Engine::~Engine() {
     // Tear the world down with its hooks before the list is cleared.

@@ -86,7 +86,8 @@ struct PhysicsWorld::Impl final : WorldSlots, TriggerPairs::Host, RestingBodies:
     float lastDt = 0.02f;
     size_t lastMoved = 0;
 
-    explicit Impl(PhysicsWorld& w) : owner(w) {}
+    // Room for the exits of a burst of removals (a slime's death) without growing mid-play.
+    explicit Impl(PhysicsWorld& w) : owner(w) { exitScratch.reserve(256); }
 
     ~Impl() {
         for (auto& c : colliders)

@@ -56,19 +56,28 @@ SpatialGrid::Cell& SpatialGrid::GetCell(int32_t x, int32_t z) {
         maxZ = std::max(maxZ, z);
     }
     if (Cell* c = FindCell(x, z)) return *c;
-    if (!Fill(x, z)) return NewCell(x, z, false);
+    if (!Fill(x, z)) return NewCell(x, z, 0);
     return *FindCell(x, z);
 }
 
 bool SpatialGrid::Fill(int32_t x, int32_t z) {
     if (!filling) return false;
     // The ground around the new cell, and all between it and the ground made before.
-    int32_t x0 = x - kFillMargin, x1 = x + kFillMargin, z0 = z - kFillMargin, z1 = z + kFillMargin;
+    int32_t x0 = x - kFarMargin, x1 = x + kFarMargin, z0 = z - kFarMargin, z1 = z + kFarMargin;
     if (fillX0 <= fillX1) {
         x0 = std::min(x0, fillX0), x1 = std::max(x1, fillX1);
         z0 = std::min(z0, fillZ0), z1 = std::max(z1, fillZ1);
     }
-    const int64_t area = (static_cast<int64_t>(x1) - x0 + 1) * (static_cast<int64_t>(z1) - z0 + 1);
+    int64_t area = (static_cast<int64_t>(x1) - x0 + 1) * (static_cast<int64_t>(z1) - z0 + 1);
+    if (area > kFillCells) {
+        // Too much for the far ring: the near margin only.
+        x0 = x - kFillMargin, x1 = x + kFillMargin, z0 = z - kFillMargin, z1 = z + kFillMargin;
+        if (fillX0 <= fillX1) {
+            x0 = std::min(x0, fillX0), x1 = std::max(x1, fillX1);
+            z0 = std::min(z0, fillZ0), z1 = std::max(z1, fillZ1);
+        }
+        area = (static_cast<int64_t>(x1) - x0 + 1) * (static_cast<int64_t>(z1) - z0 + 1);
+    }
     if (area > kFillCells) {
         filling = false;
         return false;
@@ -78,12 +87,15 @@ bool SpatialGrid::Fill(int32_t x, int32_t z) {
     cells.reserve(static_cast<size_t>(area));
     for (int32_t cx = x0; cx <= x1; ++cx)
         for (int32_t cz = z0; cz <= z1; ++cz)
-            if (!FindCell(cx, cz)) NewCell(cx, cz, true);
+            if (!FindCell(cx, cz)) {
+                const bool near = std::abs(cx - x) <= kFillMargin && std::abs(cz - z) <= kFillMargin;
+                NewCell(cx, cz, near ? kCellRoom : kFarRoom);
+            }
     fillX0 = x0, fillX1 = x1, fillZ0 = z0, fillZ1 = z1;
     return true;
 }
 
-SpatialGrid::Cell& SpatialGrid::NewCell(int32_t x, int32_t z, bool withRoom) {
+SpatialGrid::Cell& SpatialGrid::NewCell(int32_t x, int32_t z, size_t room) {
     if ((cells.size() + 1) * 2 > table.size()) Grow();
     const size_t mask = table.size() - 1;
     size_t i = Hash(x, z) & mask;
@@ -92,7 +104,7 @@ SpatialGrid::Cell& SpatialGrid::NewCell(int32_t x, int32_t z, bool withRoom) {
     Cell& c = cells.emplace_back();
     c.x = x;
     c.z = z;
-    if (withRoom) c.entries.reserve(kCellRoom);
+    if (room) c.entries.reserve(room);
     // Every cell may come to be listed as a spare once.
     if (spares.capacity() < cells.size()) spares.reserve(cells.capacity());
     return c;

@@ -90,10 +90,14 @@ public:
     // An item covering more cells than this goes to the big list.
     static constexpr int kBigCells = 256;
     // While the ground in use (with kFillMargin cells around it) spans at most kFillCells cells,
-    // every cell of it is made at once, with room for kCellRoom entries.
+    // every cell of it is made at once, with room for kCellRoom entries; the cells kFillMargin to
+    // kFarMargin away get room for kFarRoom (a long sensor, such as the camera's as it backs away
+    // from a big slime, reaches them in the course of a round).
     static constexpr int64_t kFillCells = 1 << 14;
     static constexpr int32_t kFillMargin = 8;
+    static constexpr int32_t kFarMargin = 56;
     static constexpr size_t kCellRoom = 16;
+    static constexpr size_t kFarRoom = 4;
 
 private:
     struct Cell {
@@ -106,7 +110,7 @@ private:
     int32_t CellOf(float v) const;
     const Cell* FindCell(int32_t x, int32_t z) const;
     Cell& GetCell(int32_t x, int32_t z);
-    Cell& NewCell(int32_t x, int32_t z, bool withRoom);
+    Cell& NewCell(int32_t x, int32_t z, size_t room);
     // Makes the cells around (x, z) and up to the ground made before; false when that is too large.
     bool Fill(int32_t x, int32_t z);
     void Grow();
