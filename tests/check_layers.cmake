@@ -1,10 +1,11 @@
 # Fails when a layer includes a header of a layer above it (run as a test:
 # cmake -DSOURCE_DIR=<source root> -P check_layers.cmake). Layers, lowest first:
 # engine, game, harness (headless runs), app (command line and window); tools sit on harness.
+# The engine's backend is the engine's own: game/ and harness/ reach it through the engine.
 set(rules
   "engine|game/,harness/,app/"
-  "game|harness/,app/"
-  "harness|app/"
+  "game|harness/,app/,engine/backend/"
+  "harness|app/,engine/backend/"
   "tools|app/")
 set(faults "")
 foreach(rule ${rules})

@@ -2,61 +2,23 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
-#include <vector>
+#include <optional>
 
-#include "engine/backend/text/FontLibrary.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/TextMeasure.h"
 #include "game/battle_ui/EnemyMarkerViewer.h"
 
 namespace Zelvo::GameUI {
 
-namespace {
-// The interface's faces, opened once for measuring (null when they cannot be read).
-engine::backend::FontLibrary* Fonts() {
-    static std::unique_ptr<engine::backend::FontLibrary> fonts = [] {
-        auto f = std::make_unique<engine::backend::FontLibrary>();
-        std::string error;
-        // A small atlas: measuring needs the advances; the glyphs it rasterises are not drawn.
-        if (!f->Open(error, engine::backend::kDefaultFontDir, 256)) f.reset();
-        return f;
-    }();
-    return fonts.get();
-}
-}  // namespace
-
 float MeasuredTextWidth(const engine::Text& text, float canvasScale) {
-    engine::backend::FontLibrary* fonts = Fonts();
     const float scale = canvasScale > 0 ? canvasScale : 1.0f;
-    if (!fonts) return EstimatedTextWidth(text);
-    // Laid out as the renderer lays it out: glyphs rasterised at the canvas's size.
-    engine::backend::TextLayoutParams p;
-    p.pixelSize = static_cast<float>(text.fontSize) * scale;
-    p.style = text.fontStyle;
-    p.alignment = engine::TextAnchor::MiddleLeft;
-    p.wrap = false;
-    p.boxWidth = 0;
-    p.boxHeight = p.pixelSize * 2;
-    p.lineSpacing = text.lineSpacing;
-    static std::vector<engine::backend::PlacedGlyph> glyphs;
-    // A text with no tag in it is its own displayed text: laid out as it stands, without parsing.
-    const bool plain = !text.supportRichText || text.text.find('<') == std::string::npos;
-    const engine::backend::TextLayoutResult r =
-        plain ? fonts->Layout(text.text, p, glyphs) : fonts->Layout(text.Runs(), p, glyphs);
-    return r.width / scale;
+    if (const std::optional<float> width = engine::MeasureTextLine(text, scale)) return *width / scale;
+    return EstimatedTextWidth(text);
 }
 
 void PrimeTextWidths(const engine::Text& text, std::string_view sample, float canvasScale) {
-    engine::backend::FontLibrary* fonts = Fonts();
-    if (!fonts || sample.empty()) return;
-    const float scale = canvasScale > 0 ? canvasScale : 1.0f;
-    engine::backend::TextLayoutParams p;
-    p.pixelSize = static_cast<float>(text.fontSize) * scale;
-    p.style = text.fontStyle;
-    p.wrap = false;
-    static std::vector<engine::backend::PlacedGlyph> glyphs;
-    fonts->Layout(sample, p, glyphs);
+    engine::PrimeTextLine(text, sample, canvasScale > 0 ? canvasScale : 1.0f);
 }
 
 float TextWidthCache::Of(const engine::Text& text, float canvasScale) {
