@@ -71,14 +71,7 @@ void GameUI::ShowCountdownMarkers() {
 }
 
 void GameUI::Update() {
-    if (!countdownMarkers) return;
-    // A play screen owns the markers from "Go!".
-    const engine::Transform* parent = enemyMarkerViewer ? enemyMarkerViewer->transform().parent() : nullptr;
-    if (!parent || parent != &transform()) {
-        countdownMarkers = false;
-        return;
-    }
-    enemyMarkerViewer->LogicUpdate();
+    if (countdownMarkers) enemyMarkerViewer->LogicUpdate();
 }
 
 void GameUI::StartCounting(int seconds, Action onComplete) {
@@ -86,14 +79,17 @@ void GameUI::StartCounting(int seconds, Action onComplete) {
 }
 
 void GameUI::ShowClassicRoundGameScreen(TimeCounter& timeCounter, IRoundTiming& roundTiming) {
+    countdownMarkers = false;  // the play screen lays the markers out from "Go!"
     classicPlayScreen->Active(timeCounter, NeedPlayer(player), Progress(), enemyMarkerViewer, roundTiming);
 }
 
 void GameUI::ShowEatAllRoundGameScreen(TimeCounter& timeCounter, FoodCourt& foodCourt, IRoundTiming& roundTiming) {
+    countdownMarkers = false;  // the play screen lays the markers out from "Go!"
     eatAllPlayScreen->Active(timeCounter, NeedPlayer(player), foodCourt, roundTiming);
 }
 
 void GameUI::ShowDeathMatchGameScreen(TimeCounter& timeCounter, IRoundTiming& roundTiming) {
+    countdownMarkers = false;  // the play screen lays the markers out from "Go!"
     deathMatchPlayScreen->Active(timeCounter, NeedPlayer(player), Progress(), enemyMarkerViewer, roundTiming);
 }
 
