@@ -150,9 +150,8 @@ CityOutput BuildNewYork(Catalog& catalog) {
             city.grid.Mark(Footprint{c, lot.x - 0.3, lot.z - 0.3, 0}, Grid::Free);
             if (!IsPark(i, k)) city.Flat(BlockGroup(i, k), "Court", mat::kPlaza, c, 2 * lot.x, 2 * lot.z, 0, 0.03);
         }
-    for (int i = 0; i < kBlocks; ++i)
-        for (int k = 0; k < kBlocks; ++k)
-            if (IsPark(i, k)) Sidewalk(city, i, k, 0xFu);
+    // Street furniture round the park, where a slime grows: eaten on the way, not hunted at the end.
+    Sidewalk(city, 1, 1, 0xFu);
 
     // ---- people on the sidewalks.
     for (const P2& p : NearTheMiddle(graphs.people, 3, 4)) city.HumanSpawn(p);
