@@ -178,7 +178,6 @@ void ClassicPlayScreen::UpdateLeaderboard(const std::vector<Slime*>& slimes) {
         engine::Text& text = row(boardNames.size() - 1);
         text.text = std::to_string(player->Place + 1) + " " + player->Nickname;
         text.color = player->color;
-        if (rowFits.size() < boardNames.size()) rowFits.resize(boardNames.size());
         rowFits[boardNames.size() - 1].Fit(text);
         PrimeRow(text);
     } else {
@@ -190,7 +189,6 @@ void ClassicPlayScreen::UpdateLeaderboard(const std::vector<Slime*>& slimes) {
         engine::Text& text = row(i);
         text.text = std::to_string(slime->Place + 1) + " " + slime->Nickname;
         text.color = slime->color;
-        if (rowFits.size() < boardNames.size()) rowFits.resize(boardNames.size());
         rowFits[i].Fit(text);
         PrimeRow(text);
     }
