@@ -364,6 +364,7 @@ void Engine::DestroyObjectTrees(std::span<GameObject* const> roots) {
     std::sort(sorted.begin(), sorted.end());
     for (auto& o : objects)
         if (o && std::binary_search(sorted.begin(), sorted.end(), o.get())) o.reset();
+    objectsDirty = true;
 }
 
 void Engine::DontDestroyOnLoad(GameObject* object) {
@@ -386,7 +387,10 @@ size_t Engine::LiveObjectCount() const {
 
 void Engine::Compact() {
     if (iterating > 0) return;
-    std::erase(objects, nullptr);
+    if (objectsDirty) {
+        std::erase(objects, nullptr);
+        objectsDirty = false;
+    }
     if (listsDirty) {
         for (auto* list : {&updateList, &lateList, &fixedList, &startList}) std::erase(*list, nullptr);
         listsDirty = false;

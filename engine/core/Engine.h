@@ -209,6 +209,7 @@ private:
     std::vector<Component*> updateList, lateList, fixedList, startList, pendingHookAdds;
     int iterating = 0;
     bool listsDirty = false;
+    bool objectsDirty = false;  // destroyed objects left empty slots in `objects`
     bool startsPending = false;  // something may have become ready to Start since the last pass
 
     std::vector<std::unique_ptr<RoutineEntry>> routines;
