@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <limits>
+#include <optional>
 #include <map>
 #include <sstream>
 
@@ -369,9 +371,13 @@ std::shared_ptr<const Json> DataLoader::LoadDocument(const std::string& resource
 
 void DataLoader::ClearCache() { Cache().clear(); }
 
-void DataLoader::BuildScene(Engine& engine, const std::filesystem::path& file, Scene& scene) {
-    std::string fileName;
-    auto doc = LoadDocument(file.string(), &fileName);
+namespace {
+constexpr uint64_t kNoObject = std::numeric_limits<uint64_t>::max();
+
+// Builds the scene document's objects and wakes them; returns the instance id of the first object
+// made (every later one has a larger id).
+uint64_t BuildSceneObjects(Engine& engine, const std::shared_ptr<const Json>& doc, const std::string& fileName,
+                           Scene& scene) {
     ReadContext ctx{fileName, "", nullptr};
     if (!doc->is_object()) ctx.Fail("a scene file holds an object");
     for (auto it = doc->begin(); it != doc->end(); ++it)
@@ -384,7 +390,7 @@ void DataLoader::BuildScene(Engine& engine, const std::filesystem::path& file, S
         scene.settings = std::shared_ptr<const Json>(doc, &*s);
     }
     auto objs = doc->find("objects");
-    if (objs == doc->end()) return;
+    if (objs == doc->end()) return kNoObject;
     if (!objs->is_array()) ctx.At("objects").Fail("expected an array of objects");
     std::vector<BuildState> states;
     states.reserve(objs->size());
@@ -404,8 +410,42 @@ void DataLoader::BuildScene(Engine& engine, const std::filesystem::path& file, S
         for (auto& st : states) Abandon(engine, st);
         throw;
     }
+    const uint64_t first = roots.empty() ? kNoObject : roots.front()->GetInstanceID();
     for (GameObject* r : roots)
         if (r->Life()->alive) engine.Wake(*r);
+    return first;
+}
+}  // namespace
+
+void DataLoader::BuildScene(Engine& engine, const std::filesystem::path& file, Scene& scene) {
+    // Loaded as the current engine's active scene: the checks of the built scene that reading
+    // the file asks for run on this build, not on one of their own.
+    std::optional<SceneLoadChecks> checks;
+    if (&scene == &engine.ActiveScene() && Engine::CurrentOrNull() == &engine)
+        checks.emplace(ResolveFile(file.string()).string());
+    std::string fileName;
+    auto doc = LoadDocument(file.string(), &fileName);
+    const bool checkBuilt = checks && checks->Due();
+    uint64_t firstId = kNoObject;
+    try {
+        firstId = BuildSceneObjects(engine, doc, fileName, scene);
+    } catch (...) {
+        if (checkBuilt) Cache().erase(fileName);  // read again and checked again next time
+        throw;
+    }
+    if (!checkBuilt) return;
+    try {
+        checks->Run(BuiltScene{engine, fileName, *doc, firstId});
+    } catch (...) {
+        // Refused: the engine is left without the scene, as when the file fails to read.
+        Cache().erase(fileName);
+        std::vector<GameObject*> made;
+        engine.ForEachObject([&](GameObject& o) {
+            if (o.GetInstanceID() >= firstId && !o.transform().parent()) made.push_back(&o);
+        });
+        for (GameObject* o : made) engine.DestroyImmediate(o);
+        throw;
+    }
 }
 
 GameObject* DataLoader::BuildTemplate(Engine& engine, const std::string& resource, Transform* parent, bool wake) {
