@@ -6,6 +6,7 @@
 #include <optional>
 #include <map>
 #include <sstream>
+#include <unordered_map>
 
 #include "engine/core/Debug.h"
 #include "engine/data/ComponentRegistry.h"
@@ -68,6 +69,25 @@ public:
 std::map<std::string, std::shared_ptr<const Json>>& Cache() {
     static std::map<std::string, std::shared_ptr<const Json>> cache;
     return cache;
+}
+
+// Resource names as the code and the data write them ("materials/Road", "templates/car") to the
+// cache keys they resolve to: a name resolves the same way for as long as the data folder stays,
+// and a scene asks for the same few hundred names thousands of times.
+struct ResolvedNames {
+    std::string root;
+    std::unordered_map<std::string, std::string> files;       // LoadDocument: name -> cache key
+    std::unordered_map<std::string, std::string> references;  // ResolveReference: accepted names
+};
+ResolvedNames& Resolved() {
+    static ResolvedNames names;
+    const std::string& root = Resources::Root().native();
+    if (names.root != root) {
+        names.files.clear();
+        names.references.clear();
+        names.root = root;
+    }
+    return names;
 }
 
 GameObject* FindAbsolute(Engine& engine, std::string_view path, GameObject* exclude = nullptr) {
@@ -326,28 +346,42 @@ std::filesystem::path DataLoader::ResolveFile(const std::string& resource) {
 }
 
 std::filesystem::path DataLoader::ResolveReference(const std::string& resource) {
+    // Files once allowed stay allowed, so an accepted name keeps resolving the same way.
+    auto& accepted = Resolved().references;
+    if (auto it = accepted.find(resource); it != accepted.end()) return it->second;
     const std::filesystem::path p(resource);
     if (resource.empty()) throw DataError(resource, "", "an empty file reference");
+    std::filesystem::path full;
     if (p.is_absolute()) {
         // Absolute only for a file inside the data folder or one the command line named.
         const std::filesystem::path normal = p.lexically_normal();
-        for (const auto& allowed : AllowedFiles())
-            if (allowed == normal) return normal;
-        if (Inside(normal, Resources::Root())) return normal;
-        throw DataError(resource, "", "refers to a file outside the data folder");
+        bool allowed = Inside(normal, Resources::Root());
+        for (const auto& file : AllowedFiles())
+            if (file == normal) allowed = true;
+        if (!allowed) throw DataError(resource, "", "refers to a file outside the data folder");
+        full = normal;
+    } else {
+        for (const auto& part : p)
+            if (part == "..") throw DataError(resource, "", "'..' leaves the data folder");
+        full = Resources::Root() / p;
+        if (!full.has_extension()) full += ".json";
     }
-    for (const auto& part : p)
-        if (part == "..") throw DataError(resource, "", "'..' leaves the data folder");
-    std::filesystem::path full = Resources::Root() / p;
-    if (!full.has_extension()) full += ".json";
+    accepted.emplace(resource, full.native());
     return full;
 }
 
 std::shared_ptr<const Json> DataLoader::LoadDocument(const std::string& resource, std::string* fileOut) {
+    auto& cache = Cache();
+    auto& names = Resolved().files;
+    if (auto name = names.find(resource); name != names.end())
+        if (auto it = cache.find(name->second); it != cache.end()) {
+            if (fileOut) *fileOut = name->second;
+            return it->second;
+        }
     std::filesystem::path file = ResolveFile(resource);
     std::string key = file.lexically_normal().string();
     if (fileOut) *fileOut = key;
-    auto& cache = Cache();
+    names.insert_or_assign(resource, key);
     if (auto it = cache.find(key); it != cache.end()) return it->second;
     const std::string text = ReadDataFile(file, key);
     auto doc = std::make_shared<Json>();

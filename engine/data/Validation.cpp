@@ -163,8 +163,10 @@ std::vector<std::string> MissingGameFiles(const std::filesystem::path& root) {
         if (it->path().extension() == ".json")
             names.push_back(it->path().lexically_relative(root).replace_extension().generic_string());
     // A check registered for a file name names files the game reads: at least one must be there.
-    for (const auto& entry : Validators()) {
-        const std::string& prefix = entry.first;  // a named variable: lambdas cannot capture bindings everywhere
+    std::vector<std::string> prefixes;
+    for (const auto& entry : Validators()) prefixes.push_back(entry.first);
+    for (const auto& entry : SceneChecks()) prefixes.push_back(entry.prefix);
+    for (const std::string& prefix : prefixes) {
         if (prefix.empty() || prefix.back() == '/') continue;
         const bool present =
             std::any_of(names.begin(), names.end(), [&](const std::string& n) { return n.rfind(prefix, 0) == 0; });
