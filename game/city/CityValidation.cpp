@@ -304,14 +304,14 @@ void CheckBattleCity(const engine::BuiltScene& scene) {
     if (!keeper) {
         problems.push_back({"/objects", "no SlimeKeeper: the battle has no slime starts"});
     } else {
-        const std::string at = paths.OfComponent(keeper->gameObject(), "SlimeKeeper") + "/spawnPoint";
+        auto at = [&] { return paths.OfComponent(keeper->gameObject(), "SlimeKeeper") + "/spawnPoint"; };
         if (keeper->spawnPoint.size() < static_cast<size_t>(kMinSlimeStarts))
-            problems.push_back({at, "the slime keeper has " + std::to_string(keeper->spawnPoint.size()) +
+            problems.push_back({at(), "the slime keeper has " + std::to_string(keeper->spawnPoint.size()) +
                                         " slime starts; a battle city needs at least " +
                                         std::to_string(kMinSlimeStarts)});
         for (size_t i = 0; i < keeper->spawnPoint.size(); ++i) {
             if (!keeper->spawnPoint[i]) {
-                problems.push_back({at + "/" + std::to_string(i), "slime start " + std::to_string(i) + " is not set"});
+                problems.push_back({at() + "/" + std::to_string(i), "slime start " + std::to_string(i) + " is not set"});
                 continue;
             }
             CheckOnMesh(keeper->spawnPoint[i]->gameObject(), "slime start", paths, problems);
