@@ -9,6 +9,7 @@
 #include "game/avatar/Move.h"
 #include "game/avatar/PlayerInput.h"
 #include "game/avatar/Slime.h"
+#include "game/battle/SlimeKeeper.h"
 #include "game/city/Field.h"
 #include "game/city/Food.h"
 #include "game/city/FoodCourt.h"
@@ -76,24 +77,61 @@ PlayerInput* Autopilot::FindPlayer() {
 void Autopilot::RefreshScene() {
     if (lastSceneRefresh != 0 && frames - lastSceneRefresh < kRefreshEvery) return;
     lastSceneRefresh = frames;
+    if (!SceneStands()) WalkScene();
+}
+
+bool Autopilot::SceneStands() const {
+    // A battle's keeper makes every slime of the round at its start and afterwards only brings
+    // eaten ones back, never new ones. So once a walk of the city found exactly the keeper's
+    // list, and the keeper still has as many, the field and the food court found are still
+    // active and the city has one of each (none can come before them in the walk), another walk
+    // would find the same slimes in the same order and the same field and court: it is skipped
+    // (it visits every component of the city).
+    // A slime gone since is a dead reference in the list, passed over like a missing one.
+    const SlimeKeeper* k = keeper.get();
+    const Field* grid = field.get();
+    const FoodCourt* registry = court.get();
+    return keeperListsAll && k && k->All().size() == keeperCount && grid && registry &&
+           grid->gameObject().activeInHierarchy() && registry->gameObject().activeInHierarchy();
+}
+
+void Autopilot::WalkScene() {
     slimes.clear();
     sceneFoods.clear();
-    // One walk finds the slimes and the first active field and food court. Nothing derives from
-    // Slime, so its exact type is asked (much cheaper than a cast on every component of the city).
+    // One walk finds the slimes and the first active field, food court and keeper. Nothing derives
+    // from Slime, so its exact type is asked (much cheaper than a cast on every component of the city).
     field = nullptr;
     court = nullptr;
+    keeper = nullptr;
+    size_t fields = 0, courts = 0;
     engine->ForEachObject([&](engine::GameObject& o) {
+        bool slimeHere = false;
         for (const auto& c : o.Components()) {
             engine::Component& component = *c;
-            if (typeid(component) == typeid(Slime)) {
-                slimes.emplace_back(static_cast<Slime*>(&component));
-                break;
+            const std::type_info& type = typeid(component);
+            if (type == typeid(Slime)) {
+                if (!slimeHere) slimes.emplace_back(static_cast<Slime*>(&component));
+                slimeHere = true;
+            } else if (type == typeid(Field)) {
+                ++fields;
+            } else if (type == typeid(FoodCourt)) {
+                ++courts;
             }
         }
         if (!o.activeInHierarchy()) return;
         if (!field) field = o.GetComponent<Field>();
         if (!court) court = o.GetComponent<FoodCourt>();
+        if (!keeper) keeper = o.GetComponent<SlimeKeeper>();
     });
+    // (Nothing derives from Field or FoodCourt either, so their exact types count them.)
+    keeperListsAll = false;
+    if (const SlimeKeeper* k = keeper.get(); k && fields == 1 && courts == 1) {
+        const std::vector<Slime*>& all = k->All();
+        keeperCount = all.size();
+        keeperListsAll = all.size() == slimes.size() &&
+                         std::equal(all.begin(), all.end(), slimes.begin(),
+                                    [](const Slime* a, const engine::Ref<Slime>& b) { return a == b.get(); });
+    }
     if (!field && !court)
         engine->ForEachObject([&](engine::GameObject& o) {
             if (o.activeInHierarchy())
