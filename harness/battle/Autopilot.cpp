@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 #include <typeinfo>
 
 #include "engine/core/Core.h"
@@ -29,6 +30,13 @@ constexpr uint64_t kRefreshEvery = 60;
 constexpr float kSwitchFactor = 1.25f;
 
 engine::Vector3 Flat(const engine::Vector3& v) { return engine::Vector3(v.x, 0, v.z); }
+
+// The food as a slime's face, or null. Nothing derives from FoodSlime, so its exact type is
+// asked: much cheaper than a cast, for every food of the city at every decision.
+static_assert(std::is_final_v<FoodSlime>);
+FoodSlime* SlimeFace(Food* food) {
+    return food && typeid(*food) == typeid(FoodSlime) ? static_cast<FoodSlime*>(food) : nullptr;
+}
 }  // namespace
 
 Autopilot::Autopilot(engine::Engine& e, Settings s) : engine(&e), settings(s), rng(s.seed ? s.seed : 1) {
@@ -135,13 +143,13 @@ void Autopilot::WalkScene() {
     if (!field && !court)
         engine->ForEachObject([&](engine::GameObject& o) {
             if (o.activeInHierarchy())
-                if (auto* f = o.GetComponent<Food>(); f && !dynamic_cast<FoodSlime*>(f)) sceneFoods.emplace_back(f);
+                if (auto* f = o.GetComponent<Food>(); f && !SlimeFace(f)) sceneFoods.emplace_back(f);
         });
 }
 
 bool Autopilot::Edible(Slime& me, Food& food) const {
     if (!food.Active()) return false;
-    if (auto* face = dynamic_cast<FoodSlime*>(&food))
+    if (auto* face = SlimeFace(&food))
         return face->mySlime && !face->mySlime->IsDead() && face->mySlime->Level < me.Level;
     return food.GetEatenSize() <= me.FakeVolume();
 }
@@ -183,7 +191,7 @@ bool Autopilot::Guarded(float x, float z) const {
 }
 
 void Autopilot::Collect(Slime& me, Food& food, float lookRadius) {
-    if (&food == me.SlimeAsFood || dynamic_cast<FoodSlime*>(&food)) return;  // slimes are weighed apart
+    if (&food == me.SlimeAsFood || SlimeFace(&food)) return;  // slimes are weighed apart
     if (!food.Active() || food.HasEater() || food.GetEatenSize() > me.FakeVolume()) return;
     const engine::Vector3 p = food.transform().position();
     // Cheap box test first: nothing in the city is wider than this.
@@ -300,7 +308,7 @@ void Autopilot::Think(Slime& me) {
     };
     for (size_t i = 0; i < deep; ++i)
         offer(candidates[i].food, Value(candidates[i]), engine::Vector3(candidates[i].x, 0, candidates[i].z));
-    if (previous && !dynamic_cast<FoodSlime*>(previous))
+    if (previous && !SlimeFace(previous))
         for (size_t i = deep; i < candidates.size(); ++i)
             if (candidates[i].food == previous) {
                 offer(previous, Value(candidates[i]), engine::Vector3(candidates[i].x, 0, candidates[i].z));
@@ -367,7 +375,7 @@ void Autopilot::Think(Slime& me) {
             return;
         }
         targetFood = best;
-        auto* face = dynamic_cast<FoodSlime*>(best);
+        auto* face = SlimeFace(best);
         preySlime = face ? face->mySlime : nullptr;
         const engine::Vector3 to = Flat(bestAt - myPosition);
         engine::Vector3 dir = to.sqrMagnitude() > 1e-6f ? to.normalized() : currentHeading;
