@@ -47,6 +47,9 @@ public:
     virtual void StopVoice(uint64_t voice) = 0;
     // After the frame's voices (batching devices commit here).
     virtual void EndFrame() {}
+    // A clip about to be played: a device has its samples made now (a deferred clip is
+    // synthesised here rather than at its first play, in the middle of a round).
+    virtual void Prepare(const AudioClip& clip) { (void)clip.Data(); }
 };
 
 // Plays nothing; keeps what a device would have been told, for headless runs and tests.
@@ -68,6 +71,8 @@ public:
     void StartVoice(uint64_t voice, const AudioVoiceState& state) override;
     void UpdateVoice(uint64_t voice, const AudioVoiceState& state) override;
     void StopVoice(uint64_t voice) override;
+    // Nothing is heard, so no samples are needed.
+    void Prepare(const AudioClip&) override {}
 
     // Voices currently playing, by voice id.
     using VoiceMap = std::map<uint64_t, Voice, std::less<uint64_t>, pool::Allocator<std::pair<const uint64_t, Voice>>>;

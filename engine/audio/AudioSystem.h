@@ -39,6 +39,10 @@ public:
     // their current playheads. A backend that fails to open is replaced by the null backend.
     void SetBackend(std::unique_ptr<AudioBackend> backend);
     AudioBackend& Backend() { return *backend; }
+    // Has the backend ready `clip` ahead of its first play (see AudioBackend::Prepare).
+    void Prepare(const AudioClipPtr& clip) {
+        if (clip) backend->Prepare(*clip);
+    }
 
     float MasterVolume() const { return masterVolume; }
     void SetMasterVolume(float value);

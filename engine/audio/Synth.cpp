@@ -32,21 +32,37 @@ float Oscillator(Waveform wave, double phase) {
     return 0;
 }
 
-float Adsr::At(double t, double gate) const {
-    auto held = [this](double u) -> double {
+namespace {
+
+// Adsr::At for one note, with the level the release starts from worked out once (it runs for
+// every sample of a tone, so it lives here where the mix loops can inline it).
+class NoteEnvelope {
+public:
+    NoteEnvelope(const Adsr& e, double gate) : env(e), gate(gate), fromLevel(Held(gate)) {}
+    float operator()(double t) const {
+        if (t < 0) return 0;
+        if (t < gate) return static_cast<float>(Held(t));
+        const double r = t - gate;
+        if (r >= env.release) return 0;
+        return static_cast<float>(fromLevel * (1.0 - r / env.release));
+    }
+
+private:
+    double Held(double u) const {
         if (u < 0) return 0;
-        if (u < attack) return u / attack;
-        u -= attack;
-        if (u < decay) return 1.0 - (1.0 - sustain) * (u / decay);
-        return sustain;
-    };
-    if (t < 0) return 0;
-    if (t < gate) return static_cast<float>(held(t));
-    double fromLevel = held(gate);
-    double r = t - gate;
-    if (r >= release) return 0;
-    return static_cast<float>(fromLevel * (1.0 - r / release));
-}
+        if (u < env.attack) return u / env.attack;
+        u -= env.attack;
+        if (u < env.decay) return 1.0 - (1.0 - env.sustain) * (u / env.decay);
+        return env.sustain;
+    }
+    const Adsr& env;
+    double gate;
+    double fromLevel;
+};
+
+}  // namespace
+
+float Adsr::At(double t, double gate) const { return NoteEnvelope(*this, gate)(t); }
 
 float Noise::Next() {
     state ^= state << 13;
@@ -74,13 +90,38 @@ Mix& Mix::Add(const Tone& tone) {
     float* out = Span(tone.start, length, count);
     const double f0 = tone.frequency;
     const double f1 = tone.endFrequency > 0 ? tone.endFrequency : tone.frequency;
-    double phase = 0;
-    for (size_t i = 0; i < count; ++i) {
-        const double t = static_cast<double>(i) / rate;
-        const double f = length > 0 ? f0 * std::pow(f1 / f0, t / length) : f0;
-        out[i] += tone.amplitude * tone.envelope.At(t, tone.gate) * Oscillator(tone.wave, phase);
-        phase += f / rate;
-        phase -= std::floor(phase);
+    // The waveform is picked once per tone, and a tone without a sweep steps its phase by a
+    // constant (the power of a ratio of 1 is exactly 1, so the samples are the same either way).
+    const NoteEnvelope envelope(tone.envelope, tone.gate);
+    auto render = [&](auto wave) {
+        double phase = 0;
+        if (f1 == f0) {
+            const double step = f0 / rate;
+            for (size_t i = 0; i < count; ++i) {
+                const double t = static_cast<double>(i) / rate;
+                out[i] += tone.amplitude * envelope(t) * wave(phase);
+                phase += step;
+                phase -= std::floor(phase);
+            }
+            return;
+        }
+        const double ratio = f1 / f0;
+        for (size_t i = 0; i < count; ++i) {
+            const double t = static_cast<double>(i) / rate;
+            const double f = f0 * std::pow(ratio, t / length);
+            out[i] += tone.amplitude * envelope(t) * wave(phase);
+            phase += f / rate;
+            phase -= std::floor(phase);
+        }
+    };
+    // The phase stays in 0..1 here, so each shape is Oscillator's without its own wrap.
+    switch (tone.wave) {
+        case Waveform::Sine: render([](double p) { return static_cast<float>(std::sin(kTwoPi * p)); }); break;
+        case Waveform::Square: render([](double p) { return p < 0.5 ? 1.0f : -1.0f; }); break;
+        case Waveform::Saw: render([](double p) { return static_cast<float>(2.0 * p - 1.0); }); break;
+        case Waveform::Triangle:
+            render([](double p) { return static_cast<float>(p < 0.5 ? 4.0 * p - 1.0 : 3.0 - 4.0 * p); });
+            break;
     }
     return *this;
 }
@@ -94,6 +135,7 @@ Mix& Mix::Add(const NoiseBurst& noise) {
     float* out = Span(noise.start, noise.envelope.Length(noise.gate), count);
     Noise gen(noise.seed);
     double low = 0, rumble = 0;
+    const NoteEnvelope envelope(noise.envelope, noise.gate);
     for (size_t i = 0; i < count; ++i) {
         const double t = static_cast<double>(i) / rate;
         low = noise.smoothing * low + (1.0 - noise.smoothing) * gen.Next();
@@ -102,7 +144,7 @@ Mix& Mix::Add(const NoiseBurst& noise) {
             rumble = noise.highpass * rumble + (1.0 - noise.highpass) * low;
             v = low - rumble;
         }
-        out[i] += static_cast<float>(noise.amplitude * noise.envelope.At(t, noise.gate) * v);
+        out[i] += static_cast<float>(noise.amplitude * envelope(t) * v);
     }
     return *this;
 }

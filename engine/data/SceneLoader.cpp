@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <fstream>
+#include <limits>
+#include <optional>
 #include <map>
 #include <sstream>
+#include <unordered_map>
 
 #include "engine/core/Debug.h"
 #include "engine/data/ComponentRegistry.h"
@@ -66,6 +69,25 @@ public:
 std::map<std::string, std::shared_ptr<const Json>>& Cache() {
     static std::map<std::string, std::shared_ptr<const Json>> cache;
     return cache;
+}
+
+// Resource names as the code and the data write them ("materials/Road", "templates/car") to the
+// cache keys they resolve to: a name resolves the same way for as long as the data folder stays,
+// and a scene asks for the same few hundred names thousands of times.
+struct ResolvedNames {
+    std::string root;
+    std::unordered_map<std::string, std::string> files;       // LoadDocument: name -> cache key
+    std::unordered_map<std::string, std::string> references;  // ResolveReference: accepted names
+};
+ResolvedNames& Resolved() {
+    static ResolvedNames names;
+    const std::string& root = Resources::Root().native();
+    if (names.root != root) {
+        names.files.clear();
+        names.references.clear();
+        names.root = root;
+    }
+    return names;
 }
 
 GameObject* FindAbsolute(Engine& engine, std::string_view path, GameObject* exclude = nullptr) {
@@ -324,28 +346,42 @@ std::filesystem::path DataLoader::ResolveFile(const std::string& resource) {
 }
 
 std::filesystem::path DataLoader::ResolveReference(const std::string& resource) {
+    // Files once allowed stay allowed, so an accepted name keeps resolving the same way.
+    auto& accepted = Resolved().references;
+    if (auto it = accepted.find(resource); it != accepted.end()) return it->second;
     const std::filesystem::path p(resource);
     if (resource.empty()) throw DataError(resource, "", "an empty file reference");
+    std::filesystem::path full;
     if (p.is_absolute()) {
         // Absolute only for a file inside the data folder or one the command line named.
         const std::filesystem::path normal = p.lexically_normal();
-        for (const auto& allowed : AllowedFiles())
-            if (allowed == normal) return normal;
-        if (Inside(normal, Resources::Root())) return normal;
-        throw DataError(resource, "", "refers to a file outside the data folder");
+        bool allowed = Inside(normal, Resources::Root());
+        for (const auto& file : AllowedFiles())
+            if (file == normal) allowed = true;
+        if (!allowed) throw DataError(resource, "", "refers to a file outside the data folder");
+        full = normal;
+    } else {
+        for (const auto& part : p)
+            if (part == "..") throw DataError(resource, "", "'..' leaves the data folder");
+        full = Resources::Root() / p;
+        if (!full.has_extension()) full += ".json";
     }
-    for (const auto& part : p)
-        if (part == "..") throw DataError(resource, "", "'..' leaves the data folder");
-    std::filesystem::path full = Resources::Root() / p;
-    if (!full.has_extension()) full += ".json";
+    accepted.emplace(resource, full.native());
     return full;
 }
 
 std::shared_ptr<const Json> DataLoader::LoadDocument(const std::string& resource, std::string* fileOut) {
+    auto& cache = Cache();
+    auto& names = Resolved().files;
+    if (auto name = names.find(resource); name != names.end())
+        if (auto it = cache.find(name->second); it != cache.end()) {
+            if (fileOut) *fileOut = name->second;
+            return it->second;
+        }
     std::filesystem::path file = ResolveFile(resource);
     std::string key = file.lexically_normal().string();
     if (fileOut) *fileOut = key;
-    auto& cache = Cache();
+    names.insert_or_assign(resource, key);
     if (auto it = cache.find(key); it != cache.end()) return it->second;
     const std::string text = ReadDataFile(file, key);
     auto doc = std::make_shared<Json>();
@@ -369,9 +405,13 @@ std::shared_ptr<const Json> DataLoader::LoadDocument(const std::string& resource
 
 void DataLoader::ClearCache() { Cache().clear(); }
 
-void DataLoader::BuildScene(Engine& engine, const std::filesystem::path& file, Scene& scene) {
-    std::string fileName;
-    auto doc = LoadDocument(file.string(), &fileName);
+namespace {
+constexpr uint64_t kNoObject = std::numeric_limits<uint64_t>::max();
+
+// Builds the scene document's objects and wakes them; returns the instance id of the first object
+// made (every later one has a larger id).
+uint64_t BuildSceneObjects(Engine& engine, const std::shared_ptr<const Json>& doc, const std::string& fileName,
+                           Scene& scene) {
     ReadContext ctx{fileName, "", nullptr};
     if (!doc->is_object()) ctx.Fail("a scene file holds an object");
     for (auto it = doc->begin(); it != doc->end(); ++it)
@@ -384,7 +424,7 @@ void DataLoader::BuildScene(Engine& engine, const std::filesystem::path& file, S
         scene.settings = std::shared_ptr<const Json>(doc, &*s);
     }
     auto objs = doc->find("objects");
-    if (objs == doc->end()) return;
+    if (objs == doc->end()) return kNoObject;
     if (!objs->is_array()) ctx.At("objects").Fail("expected an array of objects");
     std::vector<BuildState> states;
     states.reserve(objs->size());
@@ -404,8 +444,42 @@ void DataLoader::BuildScene(Engine& engine, const std::filesystem::path& file, S
         for (auto& st : states) Abandon(engine, st);
         throw;
     }
+    const uint64_t first = roots.empty() ? kNoObject : roots.front()->GetInstanceID();
     for (GameObject* r : roots)
         if (r->Life()->alive) engine.Wake(*r);
+    return first;
+}
+}  // namespace
+
+void DataLoader::BuildScene(Engine& engine, const std::filesystem::path& file, Scene& scene) {
+    // Loaded as the current engine's active scene: the checks of the built scene that reading
+    // the file asks for run on this build, not on one of their own.
+    std::optional<SceneLoadChecks> checks;
+    if (&scene == &engine.ActiveScene() && Engine::CurrentOrNull() == &engine)
+        checks.emplace(ResolveFile(file.string()).string());
+    std::string fileName;
+    auto doc = LoadDocument(file.string(), &fileName);
+    const bool checkBuilt = checks && checks->Due();
+    uint64_t firstId = kNoObject;
+    try {
+        firstId = BuildSceneObjects(engine, doc, fileName, scene);
+    } catch (...) {
+        if (checkBuilt) Cache().erase(fileName);  // read again and checked again next time
+        throw;
+    }
+    if (!checkBuilt) return;
+    try {
+        checks->Run(BuiltScene{engine, fileName, *doc, firstId});
+    } catch (...) {
+        // Refused: the engine is left without the scene, as when the file fails to read.
+        Cache().erase(fileName);
+        std::vector<GameObject*> made;
+        engine.ForEachObject([&](GameObject& o) {
+            if (o.GetInstanceID() >= firstId && !o.transform().parent()) made.push_back(&o);
+        });
+        for (GameObject* o : made) engine.DestroyImmediate(o);
+        throw;
+    }
 }
 
 GameObject* DataLoader::BuildTemplate(Engine& engine, const std::string& resource, Transform* parent, bool wake) {

@@ -6,6 +6,7 @@
 
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
 #include "engine/data/Resources.h"
 #include "engine/data/SceneLoader.h"
 
@@ -16,6 +17,73 @@ std::vector<std::pair<std::string, FileValidator>>& Validators() {
     static std::vector<std::pair<std::string, FileValidator>> v;
     return v;
 }
+
+struct RegisteredSceneCheck {
+    std::string prefix;
+    SceneCheck check;
+    std::function<void(Engine&)> prepare;
+};
+std::vector<RegisteredSceneCheck>& SceneChecks() {
+    static std::vector<RegisteredSceneCheck> v;
+    return v;
+}
+
+// The data-relative name of a file without its extension ("scenes/NewYork"); empty for a file
+// outside the data folder.
+std::string DataName(const std::filesystem::path& normal) {
+    const std::filesystem::path rel = normal.lexically_relative(Resources::Root().lexically_normal());
+    if (rel.empty() || *rel.begin() == "..") return {};
+    return std::filesystem::path(rel).replace_extension().generic_string();
+}
+
+bool HasSceneChecks(const std::string& name) {
+    for (const auto& c : SceneChecks())
+        if (name.rfind(c.prefix, 0) == 0) return true;
+    return false;
+}
+
+// Scene files being loaded on this thread, innermost last, and whether their checks wait for the
+// load's build. Files are compared as absolute paths: a relative data folder names them either way.
+struct PendingSceneCheck {
+    std::string file;
+    bool due = false;
+    bool loading = false;  // a load has taken it (else a check waits for its own load to start)
+};
+std::vector<PendingSceneCheck>& Pending() {
+    thread_local std::vector<PendingSceneCheck> pending;
+    return pending;
+}
+std::string AbsoluteKey(const std::filesystem::path& file) {
+    std::error_code ec;
+    return std::filesystem::absolute(file, ec).lexically_normal().string();
+}
+PendingSceneCheck* FindPending(const std::string& key) {
+    auto& pending = Pending();
+    for (auto it = pending.rbegin(); it != pending.rend(); ++it)
+        if (it->file == key) return &*it;
+    return nullptr;
+}
+
+// Loads `file` into an engine of its own so that load runs the scene checks.
+void CheckSceneAlone(const std::string& name, const std::filesystem::path& normal) {
+    Engine engine;
+    DataLoader::InstallSceneResolver(engine);
+    for (const auto& c : SceneChecks())
+        if (name.rfind(c.prefix, 0) == 0 && c.prepare) c.prepare(engine);
+    const std::string key = AbsoluteKey(normal);
+    Pending().push_back({key, true, false});
+    const bool echo = Debug::EchoToStderr();
+    Debug::SetEchoToStderr(false);
+    try {
+        engine.LoadSceneNow(key);
+    } catch (...) {
+        Debug::SetEchoToStderr(echo);
+        Pending().pop_back();
+        throw;
+    }
+    Debug::SetEchoToStderr(echo);
+    Pending().pop_back();
+}
 }  // namespace
 
 bool RegisterValidator(std::string prefix, FileValidator validator) {
@@ -23,11 +91,48 @@ bool RegisterValidator(std::string prefix, FileValidator validator) {
     return true;
 }
 
+bool RegisterSceneCheck(std::string prefix, SceneCheck check, std::function<void(Engine&)> prepare) {
+    SceneChecks().push_back({std::move(prefix), std::move(check), std::move(prepare)});
+    return true;
+}
+
+bool BuiltScene::Holds(const GameObject& o) const { return o.GetInstanceID() >= firstObjectId; }
+
+SceneLoadChecks::SceneLoadChecks(std::string f) : file(AbsoluteKey(f)) {
+    if (PendingSceneCheck* p = FindPending(file); p && !p->loading) {
+        p->loading = true;  // the load a scene check started for itself
+        return;
+    }
+    Pending().push_back({file, false, true});
+    owned = true;
+}
+
+SceneLoadChecks::~SceneLoadChecks() {
+    if (!owned) return;
+    auto& pending = Pending();
+    for (auto it = pending.rbegin(); it != pending.rend(); ++it)
+        if (it->file == file) {
+            pending.erase(std::next(it).base());
+            return;
+        }
+}
+
+bool SceneLoadChecks::Due() const {
+    const PendingSceneCheck* p = FindPending(file);
+    return p && p->due;
+}
+
+void SceneLoadChecks::Run(const BuiltScene& scene) const {
+    const std::string name = DataName(std::filesystem::path(scene.file).lexically_normal());
+    if (name.empty()) return;
+    for (const auto& c : SceneChecks())
+        if (name.rfind(c.prefix, 0) == 0) c.check(scene);
+}
+
 void CheckDataFile(const std::filesystem::path& file, const Json& document) {
     const std::filesystem::path normal = file.lexically_normal();
-    const std::filesystem::path rel = normal.lexically_relative(Resources::Root().lexically_normal());
-    if (rel.empty() || *rel.begin() == "..") return;
-    const std::string name = std::filesystem::path(rel).replace_extension().generic_string();
+    const std::string name = DataName(normal);
+    if (name.empty()) return;
     // A check may read its own file again (a city check builds its scene): run each file's
     // checks once at a time.
     thread_local std::vector<std::string> running;
@@ -36,6 +141,12 @@ void CheckDataFile(const std::filesystem::path& file, const Json& document) {
     try {
         for (auto& [prefix, check] : Validators())
             if (name.rfind(prefix, 0) == 0) check(normal.string(), document);
+        if (HasSceneChecks(name)) {
+            // Read by a load of the scene: the load checks what it builds. Otherwise the scene is
+            // built for the check alone.
+            if (PendingSceneCheck* load = FindPending(AbsoluteKey(normal))) load->due = true;
+            else CheckSceneAlone(name, normal);
+        }
     } catch (...) {
         running.erase(std::find(running.begin(), running.end(), name));
         throw;
@@ -52,8 +163,10 @@ std::vector<std::string> MissingGameFiles(const std::filesystem::path& root) {
         if (it->path().extension() == ".json")
             names.push_back(it->path().lexically_relative(root).replace_extension().generic_string());
     // A check registered for a file name names files the game reads: at least one must be there.
-    for (const auto& entry : Validators()) {
-        const std::string& prefix = entry.first;  // a named variable: lambdas cannot capture bindings everywhere
+    std::vector<std::string> prefixes;
+    for (const auto& entry : Validators()) prefixes.push_back(entry.first);
+    for (const auto& entry : SceneChecks()) prefixes.push_back(entry.prefix);
+    for (const std::string& prefix : prefixes) {
         if (prefix.empty() || prefix.back() == '/') continue;
         const bool present =
             std::any_of(names.begin(), names.end(), [&](const std::string& n) { return n.rfind(prefix, 0) == 0; });

@@ -188,9 +188,21 @@ void NavMeshModule::OnSceneUnloaded() {
     mesh.reset();
     generation++;
     needsBuild = true;
+    builtAheadOfLoad = false;
 }
 
-void NavMeshModule::OnSceneLoaded() { Build(); }
+void NavMeshModule::OnSceneLoaded() {
+    if (builtAheadOfLoad) {
+        builtAheadOfLoad = false;
+        return;
+    }
+    Build();
+}
+
+void NavMeshModule::BuildAheadOfLoad() {
+    Build();
+    builtAheadOfLoad = true;
+}
 
 void NavMeshModule::AddAgent(NavMeshAgent* agent) {
     if (std::find(agents.begin(), agents.end(), agent) == agents.end()) agents.push_back(agent);

@@ -84,6 +84,9 @@ public:
 
     // Builds from the objects present now, with the active scene's settings.
     void Build();
+    // Builds the mesh of the scene being loaded, its objects all made and awake, ahead of the
+    // load's end (a check of the built scene needs it): the load then keeps this mesh.
+    void BuildAheadOfLoad();
     // The mesh, built first if the scene has not been built since the service was created or the
     // last scene was unloaded. Null when nothing is walkable.
     const RecastNavMesh* Mesh();
@@ -104,6 +107,7 @@ private:
     uint64_t generation = 1;
     int builds = 0;
     bool needsBuild = true;
+    bool builtAheadOfLoad = false;
     std::vector<class NavMeshAgent*> agents;
     bool stepping = false;
 };

@@ -1,4 +1,4 @@
-// Checks of the city scenes, run by the data validator (engine/data/Validation.h) on every build:
+// Checks of the city scenes (engine/data/Validation.h):
 //
 // - battle cities ("scenes/NewYork", "scenes/Village"): a battle entry whose people graph
 //   (humenRoad) and road users are set; every road graph connected, and every node of it on the
@@ -13,10 +13,12 @@
 // - the menu city ("scenes/MainMenu"): its people graph connected with every node on the walkable
 //   mesh, and every pedestrian start on the walkable mesh.
 //
-// The scene is built the way the game loads it (objects, templates, references), with the walkable
-// mesh made from its Ground meshes; nothing runs (no Start, no frame). The first problem found is
-// reported as one line naming the file and the JSON path of the object at fault, with the number
-// of further problems.
+// The checks look at the scene as the game's load has just built it (objects, templates,
+// references, Awake), with the walkable mesh made from its Ground meshes; nothing has started and
+// no frame has run. The game's own load runs them on the scene it plays (a bad city is refused
+// before the battle starts); the data validator, which only reads the file, has the scene loaded
+// for them into an engine of their own. The first problem found is reported as one line naming
+// the file and the JSON path of the object at fault, with the number of further problems.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -55,16 +57,14 @@ struct Problem {
 };
 
 // Scene object paths ("City/Roads/CarRoad") to the JSON paths of their nodes in the scene file.
+// Only a problem needs a path: the maps are made at the first question.
 class JsonPaths {
 public:
-    explicit JsonPaths(const engine::Json& document) {
-        auto objects = document.find("objects");
-        if (objects == document.end() || !objects->is_array()) return;
-        for (size_t i = 0; i < objects->size(); ++i) Walk((*objects)[i], "", "/objects/" + std::to_string(i));
-    }
+    explicit JsonPaths(const engine::Json& document) : document(document) {}
     // The JSON path of the object, or of its nearest ancestor written in the scene file (objects
     // inside a template instance live in the template's file).
     std::string Of(const engine::GameObject& o) const {
+        Index();
         for (const engine::Transform* t = &o.transform(); t; t = t->parent()) {
             auto it = paths.find(t->gameObject().Path());
             if (it != paths.end()) return it->second;
@@ -72,12 +72,20 @@ public:
         return "/objects";
     }
     std::string OfComponent(const engine::GameObject& o, const std::string& type) const {
+        Index();
         auto it = componentPaths.find(o.Path() + "#" + type);
         return it != componentPaths.end() ? it->second : Of(o);
     }
 
 private:
-    void Walk(const engine::Json& node, const std::string& parent, const std::string& jsonPath) {
+    void Index() const {
+        if (indexed) return;
+        indexed = true;
+        auto objects = document.find("objects");
+        if (objects == document.end() || !objects->is_array()) return;
+        for (size_t i = 0; i < objects->size(); ++i) Walk((*objects)[i], "", "/objects/" + std::to_string(i));
+    }
+    void Walk(const engine::Json& node, const std::string& parent, const std::string& jsonPath) const {
         if (!node.is_object()) return;
         std::string name = "GameObject";
         if (auto n = node.find("name"); n != node.end() && n->is_string())
@@ -95,8 +103,10 @@ private:
             for (size_t i = 0; i < ch->size(); ++i) Walk((*ch)[i], path, jsonPath + "/children/" + std::to_string(i));
     }
 
-    std::map<std::string, std::string> paths;
-    std::map<std::string, std::string> componentPaths;
+    const engine::Json& document;
+    mutable bool indexed = false;
+    mutable std::map<std::string, std::string> paths;
+    mutable std::map<std::string, std::string> componentPaths;
 };
 
 std::string Where(const engine::Vector3& p) {
@@ -121,12 +131,30 @@ std::vector<char> Reach(const std::vector<std::vector<int>>& next, int start) {
     return seen;
 }
 
+// Where a road's problems point, and how they name it (made for the first problem only).
+class RoadWords {
+public:
+    RoadWords(const Road& road, const JsonPaths& paths) : road(road), paths(paths) {}
+    const std::string& Where() const {
+        if (where.empty()) where = paths.OfComponent(road.gameObject(), "Road");
+        return where;
+    }
+    const std::string& Name() const {
+        if (name.empty()) name = "road '" + road.gameObject().Path() + "'";
+        return name;
+    }
+
+private:
+    const Road& road;
+    const JsonPaths& paths;
+    mutable std::string where, name;
+};
+
 void CheckRoad(const Road& road, bool cars, const JsonPaths& paths, std::vector<Problem>& out) {
-    const std::string where = paths.OfComponent(road.gameObject(), "Road");
-    const std::string name = "road '" + road.gameObject().Path() + "'";
+    const RoadWords words(road, paths);
     const size_t n = road.nodes.size();
     if (n == 0) {
-        out.push_back({where + "/nodes", name + " has no nodes"});
+        out.push_back({words.Where() + "/nodes", words.Name() + " has no nodes"});
         return;
     }
     std::vector<std::vector<int>> both(n), forward(n), backward(n);
@@ -142,24 +170,24 @@ void CheckRoad(const Road& road, bool cars, const JsonPaths& paths, std::vector<
     for (size_t i = 0; i < n; ++i)
         if (!linked[i])
             out.push_back(
-                {where + "/nodes/" + std::to_string(i),
-                 "node " + std::to_string(i) + " of " + name + " is not connected to node 0 (the graph falls apart)"});
+                {words.Where() + "/nodes/" + std::to_string(i),
+                 "node " + std::to_string(i) + " of " + words.Name() + " is not connected to node 0 (the graph falls apart)"});
     if (!cars) return;
     for (size_t i = 0; i < n; ++i)
         if (forward[i].empty())
-            out.push_back({where + "/nodes/" + std::to_string(i),
-                           "node " + std::to_string(i) + " of car " + name +
+            out.push_back({words.Where() + "/nodes/" + std::to_string(i),
+                           "node " + std::to_string(i) + " of car " + words.Name() +
                                " has no outgoing link: a car arriving there has nowhere to go"});
     const std::vector<char> from0 = Reach(forward, 0), to0 = Reach(backward, 0);
     for (size_t i = 0; i < n; ++i) {
         if (!linked[i] || forward[i].empty()) continue;  // reported above
         if (!from0[i])
             out.push_back(
-                {where + "/nodes/" + std::to_string(i),
-                 "node " + std::to_string(i) + " of car " + name + " cannot be reached along the lanes from node 0"});
+                {words.Where() + "/nodes/" + std::to_string(i),
+                 "node " + std::to_string(i) + " of car " + words.Name() + " cannot be reached along the lanes from node 0"});
         else if (!to0[i])
-            out.push_back({where + "/nodes/" + std::to_string(i),
-                           "from node " + std::to_string(i) + " of car " + name + " no lane leads back to node 0"});
+            out.push_back({words.Where() + "/nodes/" + std::to_string(i),
+                           "from node " + std::to_string(i) + " of car " + words.Name() + " no lane leads back to node 0"});
     }
 }
 
@@ -191,37 +219,43 @@ struct FieldSquare {
 
 // Every node of the graph on the walkable mesh and, for a battle city, inside the field.
 void CheckRoadNodes(const Road& road, const FieldSquare* field, const JsonPaths& paths, std::vector<Problem>& out) {
-    const std::string where = paths.OfComponent(road.gameObject(), "Road");
-    const std::string name = "road '" + road.gameObject().Path() + "'";
+    const RoadWords words(road, paths);
     for (size_t i = 0; i < road.nodes.size(); ++i) {
         const engine::Vector3 p = road.nodes[i].position;
-        const std::string node = "node " + std::to_string(i) + " of " + name + " at " + Where(p);
+        auto node = [&] { return "node " + std::to_string(i) + " of " + words.Name() + " at " + Where(p); };
         if (field && !field->Contains(p)) {
-            out.push_back({where + "/nodes/" + std::to_string(i),
-                           node + " lies outside the field (" + field->Text() + " on x and z)"});
+            out.push_back({words.Where() + "/nodes/" + std::to_string(i),
+                           node() + " lies outside the field (" + field->Text() + " on x and z)"});
             continue;
         }
         engine::NavMeshHit hit;
         if (!engine::NavMesh::SamplePosition(p, hit, kOnMesh))
-            out.push_back({where + "/nodes/" + std::to_string(i),
-                           node + " is not on the walkable mesh: units would leave the floor there"});
+            out.push_back({words.Where() + "/nodes/" + std::to_string(i),
+                           node() + " is not on the walkable mesh: units would leave the floor there"});
     }
 }
 
-// Loads the scene file into `engine` with its walkable mesh built.
-void Load(engine::Engine& engine, const std::string& file) {
-    engine::DataLoader::InstallSceneResolver(engine);
-    engine.Service<engine::NavMeshModule>();
-    const bool echo = engine::Debug::EchoToStderr();
-    engine::Debug::SetEchoToStderr(false);
-    try {
-        engine.LoadSceneNow(file);
-    } catch (...) {
-        engine::Debug::SetEchoToStderr(echo);
-        throw;
-    }
-    engine::Debug::SetEchoToStderr(echo);
+// The scene's own objects of type T (not those an engine keeps across scenes), active ones only.
+template <class T>
+std::vector<T*> SceneObjectsOfType(const engine::BuiltScene& scene) {
+    std::vector<T*> out;
+    for (T* t : engine::FindObjectsOfType<T>())
+        if (scene.Holds(t->gameObject())) out.push_back(t);
+    return out;
 }
+template <class T>
+T* SceneObjectOfType(const engine::BuiltScene& scene) {
+    const std::vector<T*> all = SceneObjectsOfType<T>(scene);
+    return all.empty() ? nullptr : all.front();
+}
+
+// The walkable mesh the checks sample: the one the load keeps.
+void BuildWalkableMesh(const engine::BuiltScene& scene) {
+    scene.engine.Service<engine::NavMeshModule>().BuildAheadOfLoad();
+}
+
+// A separate engine for a scene checked without the game's load: it needs the walkable mesh.
+void PrepareEngine(engine::Engine& engine) { engine.Service<engine::NavMeshModule>(); }
 
 void Report(const std::string& file, const std::vector<Problem>& problems) {
     if (problems.empty()) return;
@@ -230,31 +264,30 @@ void Report(const std::string& file, const std::vector<Problem>& problems) {
     throw engine::DataError(file, problems.front().jsonPath, message);
 }
 
-void CheckPedestrianStarts(const JsonPaths& paths, std::vector<Problem>& out) {
-    for (auto* s : engine::FindObjectsOfType<Zelvo::Traffic::SpawnPoint>())
+void CheckPedestrianStarts(const engine::BuiltScene& scene, const JsonPaths& paths, std::vector<Problem>& out) {
+    for (auto* s : SceneObjectsOfType<Zelvo::Traffic::SpawnPoint>(scene))
         if (s->type == Zelvo::Traffic::SpawnPoint::SpawnType::Human)
             CheckOnMesh(s->gameObject(), "pedestrian start", paths, out);
 }
 
-void CheckBattleCity(const std::string& file, const engine::Json& document) {
-    engine::Engine engine;
-    Load(engine, file);
-    const JsonPaths paths(document);
+void CheckBattleCity(const engine::BuiltScene& scene) {
+    BuildWalkableMesh(scene);
+    const JsonPaths paths(scene.document);
     std::vector<Problem> problems;
 
-    auto* field = engine::FindObjectOfType<Field>();
+    auto* field = SceneObjectOfType<Field>(scene);
     FieldSquare square;
     if (field) square.half = field->chunkSize * static_cast<float>(field->sideChunks) * 0.5f;
 
     // ---- the battle entry and the road graphs
     Road* carRoad = nullptr;
-    auto* entry = engine::FindObjectOfType<EntryPointGame>();
+    auto* entry = SceneObjectOfType<EntryPointGame>(scene);
     if (!entry) {
         problems.push_back({"/objects", "no EntryPointGame: nothing would build the battle"});
     } else {
         carRoad = entry->carRoad;  // humenRoad and roadUsers are required: the loader checked them
     }
-    std::vector<Road*> roads = engine::FindObjectsOfType<Road>();
+    std::vector<Road*> roads = SceneObjectsOfType<Road>(scene);
     if (!carRoad)
         for (Road* r : roads)
             if (r->gameObject().name == "CarRoad") carRoad = r;
@@ -267,33 +300,33 @@ void CheckBattleCity(const std::string& file, const engine::Json& document) {
     }
 
     // ---- starts
-    auto* keeper = engine::FindObjectOfType<SlimeKeeper>();
+    auto* keeper = SceneObjectOfType<SlimeKeeper>(scene);
     if (!keeper) {
         problems.push_back({"/objects", "no SlimeKeeper: the battle has no slime starts"});
     } else {
-        const std::string at = paths.OfComponent(keeper->gameObject(), "SlimeKeeper") + "/spawnPoint";
+        auto at = [&] { return paths.OfComponent(keeper->gameObject(), "SlimeKeeper") + "/spawnPoint"; };
         if (keeper->spawnPoint.size() < static_cast<size_t>(kMinSlimeStarts))
-            problems.push_back({at, "the slime keeper has " + std::to_string(keeper->spawnPoint.size()) +
+            problems.push_back({at(), "the slime keeper has " + std::to_string(keeper->spawnPoint.size()) +
                                         " slime starts; a battle city needs at least " +
                                         std::to_string(kMinSlimeStarts)});
         for (size_t i = 0; i < keeper->spawnPoint.size(); ++i) {
             if (!keeper->spawnPoint[i]) {
-                problems.push_back({at + "/" + std::to_string(i), "slime start " + std::to_string(i) + " is not set"});
+                problems.push_back({at() + "/" + std::to_string(i), "slime start " + std::to_string(i) + " is not set"});
                 continue;
             }
             CheckOnMesh(keeper->spawnPoint[i]->gameObject(), "slime start", paths, problems);
         }
     }
-    CheckPedestrianStarts(paths, problems);
+    CheckPedestrianStarts(scene, paths, problems);
 
     // ---- food inside the field
     if (!field) {
         problems.push_back({"/objects", "no Field: the battle has no battlefield grid"});
     } else {
-        for (engine::GameObject* o : engine.AllObjects()) {
-            if (!o->activeInHierarchy()) continue;
-            const auto* filter = o->GetComponent<engine::MeshFilter>();
-            const bool cityFood = o->layer == kFoodLayer && filter && filter->mesh;
+        for (engine::GameObject* o : scene.engine.AllObjects()) {
+            if (!o->activeInHierarchy() || !scene.Holds(*o)) continue;
+            const auto* filter = o->layer == kFoodLayer ? o->GetComponent<engine::MeshFilter>() : nullptr;
+            const bool cityFood = filter && filter->mesh;
             if (!cityFood && !o->GetComponent<Food>()) continue;
             const engine::Vector3 p = o->transform().position();
             if (!square.Contains(p)) {
@@ -309,24 +342,23 @@ void CheckBattleCity(const std::string& file, const engine::Json& document) {
                                        " is not on the walkable floor: the food court would not make it food"});
         }
     }
-    Report(file, problems);
+    Report(scene.file, problems);
 }
 
-void CheckMenuCity(const std::string& file, const engine::Json& document) {
-    engine::Engine engine;
-    Load(engine, file);
-    const JsonPaths paths(document);
+void CheckMenuCity(const engine::BuiltScene& scene) {
+    BuildWalkableMesh(scene);
+    const JsonPaths paths(scene.document);
     std::vector<Problem> problems;
-    for (Road* r : engine::FindObjectsOfType<Road>()) {
+    for (Road* r : SceneObjectsOfType<Road>(scene)) {
         CheckRoad(*r, false, paths, problems);
         CheckRoadNodes(*r, nullptr, paths, problems);
     }
-    CheckPedestrianStarts(paths, problems);
-    Report(file, problems);
+    CheckPedestrianStarts(scene, paths, problems);
+    Report(scene.file, problems);
 }
 
-const bool registered = engine::RegisterValidator("scenes/NewYork", CheckBattleCity) &&
-                        engine::RegisterValidator("scenes/Village", CheckBattleCity) &&
-                        engine::RegisterValidator("scenes/MainMenu", CheckMenuCity);
+const bool registered = engine::RegisterSceneCheck("scenes/NewYork", CheckBattleCity, PrepareEngine) &&
+                        engine::RegisterSceneCheck("scenes/Village", CheckBattleCity, PrepareEngine) &&
+                        engine::RegisterSceneCheck("scenes/MainMenu", CheckMenuCity, PrepareEngine);
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "engine/data/FieldsFwd.h"
 #include "game/city/Food.h"
 
-class FoodSlime : public Food {
+class FoodSlime final : public Food {
 public:
     // The slime whose food face this is (scene data, in the same avatar tree).
     Slime* mySlime = nullptr;

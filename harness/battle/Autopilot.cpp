@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 #include <typeinfo>
 
 #include "engine/core/Core.h"
@@ -9,6 +10,7 @@
 #include "game/avatar/Move.h"
 #include "game/avatar/PlayerInput.h"
 #include "game/avatar/Slime.h"
+#include "game/battle/SlimeKeeper.h"
 #include "game/city/Field.h"
 #include "game/city/Food.h"
 #include "game/city/FoodCourt.h"
@@ -28,6 +30,13 @@ constexpr uint64_t kRefreshEvery = 60;
 constexpr float kSwitchFactor = 1.25f;
 
 engine::Vector3 Flat(const engine::Vector3& v) { return engine::Vector3(v.x, 0, v.z); }
+
+// The food as a slime's face, or null. Nothing derives from FoodSlime, so its exact type is
+// asked: much cheaper than a cast, for every food of the city at every decision.
+static_assert(std::is_final_v<FoodSlime>);
+FoodSlime* SlimeFace(Food* food) {
+    return food && typeid(*food) == typeid(FoodSlime) ? static_cast<FoodSlime*>(food) : nullptr;
+}
 }  // namespace
 
 Autopilot::Autopilot(engine::Engine& e, Settings s) : engine(&e), settings(s), rng(s.seed ? s.seed : 1) {
@@ -76,34 +85,71 @@ PlayerInput* Autopilot::FindPlayer() {
 void Autopilot::RefreshScene() {
     if (lastSceneRefresh != 0 && frames - lastSceneRefresh < kRefreshEvery) return;
     lastSceneRefresh = frames;
+    if (!SceneStands()) WalkScene();
+}
+
+bool Autopilot::SceneStands() const {
+    // A battle's keeper makes every slime of the round at its start and afterwards only brings
+    // eaten ones back, never new ones. So once a walk of the city found exactly the keeper's
+    // list, and the keeper still has as many, the field and the food court found are still
+    // active and the city has one of each (none can come before them in the walk), another walk
+    // would find the same slimes in the same order and the same field and court: it is skipped
+    // (it visits every component of the city).
+    // A slime gone since is a dead reference in the list, passed over like a missing one.
+    const SlimeKeeper* k = keeper.get();
+    const Field* grid = field.get();
+    const FoodCourt* registry = court.get();
+    return keeperListsAll && k && k->All().size() == keeperCount && grid && registry &&
+           grid->gameObject().activeInHierarchy() && registry->gameObject().activeInHierarchy();
+}
+
+void Autopilot::WalkScene() {
     slimes.clear();
     sceneFoods.clear();
-    // One walk finds the slimes and the first active field and food court. Nothing derives from
-    // Slime, so its exact type is asked (much cheaper than a cast on every component of the city).
+    // One walk finds the slimes and the first active field, food court and keeper. Nothing derives
+    // from Slime, so its exact type is asked (much cheaper than a cast on every component of the city).
     field = nullptr;
     court = nullptr;
+    keeper = nullptr;
+    size_t fields = 0, courts = 0;
     engine->ForEachObject([&](engine::GameObject& o) {
+        bool slimeHere = false;
         for (const auto& c : o.Components()) {
             engine::Component& component = *c;
-            if (typeid(component) == typeid(Slime)) {
-                slimes.emplace_back(static_cast<Slime*>(&component));
-                break;
+            const std::type_info& type = typeid(component);
+            if (type == typeid(Slime)) {
+                if (!slimeHere) slimes.emplace_back(static_cast<Slime*>(&component));
+                slimeHere = true;
+            } else if (type == typeid(Field)) {
+                ++fields;
+            } else if (type == typeid(FoodCourt)) {
+                ++courts;
             }
         }
         if (!o.activeInHierarchy()) return;
         if (!field) field = o.GetComponent<Field>();
         if (!court) court = o.GetComponent<FoodCourt>();
+        if (!keeper) keeper = o.GetComponent<SlimeKeeper>();
     });
+    // (Nothing derives from Field or FoodCourt either, so their exact types count them.)
+    keeperListsAll = false;
+    if (const SlimeKeeper* k = keeper.get(); k && fields == 1 && courts == 1) {
+        const std::vector<Slime*>& all = k->All();
+        keeperCount = all.size();
+        keeperListsAll = all.size() == slimes.size() &&
+                         std::equal(all.begin(), all.end(), slimes.begin(),
+                                    [](const Slime* a, const engine::Ref<Slime>& b) { return a == b.get(); });
+    }
     if (!field && !court)
         engine->ForEachObject([&](engine::GameObject& o) {
             if (o.activeInHierarchy())
-                if (auto* f = o.GetComponent<Food>(); f && !dynamic_cast<FoodSlime*>(f)) sceneFoods.emplace_back(f);
+                if (auto* f = o.GetComponent<Food>(); f && !SlimeFace(f)) sceneFoods.emplace_back(f);
         });
 }
 
 bool Autopilot::Edible(Slime& me, Food& food) const {
     if (!food.Active()) return false;
-    if (auto* face = dynamic_cast<FoodSlime*>(&food))
+    if (auto* face = SlimeFace(&food))
         return face->mySlime && !face->mySlime->IsDead() && face->mySlime->Level < me.Level;
     return food.GetEatenSize() <= me.FakeVolume();
 }
@@ -145,7 +191,7 @@ bool Autopilot::Guarded(float x, float z) const {
 }
 
 void Autopilot::Collect(Slime& me, Food& food, float lookRadius) {
-    if (&food == me.SlimeAsFood || dynamic_cast<FoodSlime*>(&food)) return;  // slimes are weighed apart
+    if (&food == me.SlimeAsFood || SlimeFace(&food)) return;  // slimes are weighed apart
     if (!food.Active() || food.HasEater() || food.GetEatenSize() > me.FakeVolume()) return;
     const engine::Vector3 p = food.transform().position();
     // Cheap box test first: nothing in the city is wider than this.
@@ -262,7 +308,7 @@ void Autopilot::Think(Slime& me) {
     };
     for (size_t i = 0; i < deep; ++i)
         offer(candidates[i].food, Value(candidates[i]), engine::Vector3(candidates[i].x, 0, candidates[i].z));
-    if (previous && !dynamic_cast<FoodSlime*>(previous))
+    if (previous && !SlimeFace(previous))
         for (size_t i = deep; i < candidates.size(); ++i)
             if (candidates[i].food == previous) {
                 offer(previous, Value(candidates[i]), engine::Vector3(candidates[i].x, 0, candidates[i].z));
@@ -329,7 +375,7 @@ void Autopilot::Think(Slime& me) {
             return;
         }
         targetFood = best;
-        auto* face = dynamic_cast<FoodSlime*>(best);
+        auto* face = SlimeFace(best);
         preySlime = face ? face->mySlime : nullptr;
         const engine::Vector3 to = Flat(bestAt - myPosition);
         engine::Vector3 dir = to.sqrMagnitude() > 1e-6f ? to.normalized() : currentHeading;

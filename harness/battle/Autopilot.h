@@ -31,6 +31,7 @@
 class Food;
 class Field;
 class FoodCourt;
+class SlimeKeeper;
 namespace engine {
 class Engine;
 }
@@ -112,6 +113,8 @@ private:
 
     PlayerInput* FindPlayer();
     void RefreshScene();
+    void WalkScene();
+    bool SceneStands() const;
     void Think(Slime& me);
     bool Edible(Slime& me, Food& food) const;
     bool GivenUp(const Food* food) const;
@@ -136,6 +139,11 @@ private:
     std::vector<engine::Ref<Food>> sceneFoods;
     engine::Ref<Field> field;
     engine::Ref<FoodCourt> court;
+    // The battle's keeper of the slimes, and whether the last walk found exactly its list (then
+    // its count, while it stands, stands for a walk: see SceneStands).
+    engine::Ref<SlimeKeeper> keeper;
+    bool keeperListsAll = false;
+    size_t keeperCount = 0;
 
     // Scratch of one decision (kept to not allocate every time).
     std::vector<Candidate> candidates;

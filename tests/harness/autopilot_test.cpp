@@ -15,6 +15,14 @@
 #include "engine/render/Camera.h"
 #include "engine/render/MeshFilter.h"
 #include "harness/battle/Autopilot.h"
+#include "harness/battle/BattleRunner.h"
+#include "engine/ads/AdSdk.h"
+#include "engine/device/Application.h"
+#include "game/battle/SlimeKeeper.h"
+#include "game/city/Field.h"
+#include "game/city/FoodCourt.h"
+#include "game/profile/Persistent.h"
+#include "tests/support/Fixtures.h"
 #include "game/avatar/Move.h"
 #include "game/avatar/PlayerInput.h"
 #include "game/avatar/Slime.h"
@@ -185,6 +193,49 @@ TEST(Autopilot, TheSameSeedsReplayTheSameRun) {
     const std::vector<Vector3> first = run(21), second = run(21);
     EXPECT_EQ(first, second);
     EXPECT_GT(Vector3::Distance(first.front(), first.back()), 1.0f);
+}
+
+// Between its walks of the city the autopilot takes the slimes from the battle's keeper: that
+// holds while the keeper's list is, in every mode and all round long, exactly the slimes a walk
+// of every object finds, in the walk's order, and the city has one field and one food court.
+TEST(Autopilot, TheKeepersListIsEverySlimeOfTheCityInWalkOrderAllRoundLong) {
+    for (GameSettings::GameMode mode : harness::kBattleModes) {
+        SCOPED_TRACE(harness::BattleModeName(mode));
+        Persistent::Reset();
+        testsupport::TempDir dir;
+        harness::BattleRunOptions o;
+        o.dataDir = dir.path().string();
+        o.seed = 5;
+        o.seedGiven = true;
+        o.mode = mode;
+        o.scene = std::string(GLOOPOLIS_SOURCE_DATA_DIR) + "/../tests/game/battle/fixtures/SmallCity.json";
+        o.autopilot = true;
+        o.summary = (dir.path() / "summary.json").string();
+        o.dt = 1.0 / 30.0;
+        o.quiet = true;
+        int checks = 0, frame = 0;
+        o.onFrame = [&](engine::Engine& e, GameRound*) {
+            if (++frame % 30 != 0) return;
+            auto* keeper = engine::FindObjectOfType<SlimeKeeper>();
+            if (!keeper || keeper->All().empty()) return;
+            std::vector<Slime*> walked;
+            int fields = 0, courts = 0;
+            e.ForEachObject([&](engine::GameObject& g) {
+                if (Slime* s = g.GetComponent<Slime>()) walked.push_back(s);
+                fields += static_cast<int>(g.GetComponents<Field>().size());
+                courts += static_cast<int>(g.GetComponents<FoodCourt>().size());
+            });
+            EXPECT_EQ(walked, keeper->All()) << "frame " << frame;
+            EXPECT_EQ(fields, 1) << "frame " << frame;
+            EXPECT_EQ(courts, 1) << "frame " << frame;
+            ++checks;
+        };
+        ASSERT_EQ(harness::RunHeadlessBattle(o), 0);
+        EXPECT_GT(checks, 10);
+        engine::Ads::SetSdk(nullptr);
+        engine::Application::SetInternetReachabilityOverride(std::nullopt);
+    }
+    Persistent::Reset();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <thread>
 
@@ -61,17 +62,107 @@ struct TileResult {
     std::string error;
 };
 
-// One tile of the Recast pipeline (rasterise, filter, erode, partition, contour, polygonise).
+// One tile of the Recast pipeline, in three steps: the heightfield (rasterise, filter); its
+// shape (compact, erode, partition, contour, polygonise), which depends on the heightfield's spans
+// only, not on where the tile lies, so tiles with the same spans share it; and the tile's own
+// detail mesh and Detour data.
+struct TileWork {
+    int tx = 0, ty = 0;
+    rcConfig cfg;
+    rcHeightfield* solid = nullptr;
+    uint64_t spansHash = 0;
+    int shapeOwner = -1;  // the tile whose shape this one takes (itself for the first of its kind)
+    TileResult result;
+    TileWork() = default;
+    TileWork(const TileWork&) = delete;
+    TileWork& operator=(const TileWork&) = delete;
+    ~TileWork() { rcFreeHeightField(solid); }
+};
+
+// A tile's shape: what the pipeline makes of its heightfield before the detail pass.
+struct TileShape {
+    rcCompactHeightfield* compact = nullptr;
+    rcContourSet* contours = nullptr;
+    rcPolyMesh* poly = nullptr;
+    bool empty = false;  // nothing walkable
+    std::string error;
+    // The polygons' areas and flags as Recast made them: each tile's detail pass starts from these.
+    std::vector<unsigned char> areas;
+    std::vector<unsigned short> flags;
+    TileShape() = default;
+    TileShape(const TileShape&) = delete;
+    TileShape& operator=(const TileShape&) = delete;
+    ~TileShape() {
+        rcFreeCompactHeightfield(compact);
+        rcFreeContourSet(contours);
+        rcFreePolyMesh(poly);
+    }
+};
+
+uint64_t HashSpans(const rcHeightfield& hf) {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+    mix(static_cast<uint64_t>(hf.width));
+    mix(static_cast<uint64_t>(hf.height));
+    for (int i = 0; i < hf.width * hf.height; ++i) {
+        for (const rcSpan* sp = hf.spans[i]; sp; sp = sp->next)
+            mix((static_cast<uint64_t>(sp->smin) << 32) ^ (static_cast<uint64_t>(sp->smax) << 8) ^ sp->area);
+        mix(0xffffffffull);  // column end
+    }
+    return h;
+}
+
+bool SameSpans(const rcHeightfield& a, const rcHeightfield& b) {
+    if (a.width != b.width || a.height != b.height) return false;
+    for (int i = 0; i < a.width * a.height; ++i) {
+        const rcSpan *p = a.spans[i], *q = b.spans[i];
+        for (; p && q; p = p->next, q = q->next)
+            if (p->smin != q->smin || p->smax != q->smax || p->area != q->area) return false;
+        if (p || q) return false;
+    }
+    return true;
+}
+
+// Where a tile's compact heightfield and polygon mesh lie, as Recast places them from the
+// heightfield's bounds (the polygon mesh is the heightfield less its border).
+struct TilePlacement {
+    float compactMin[3], compactMax[3], polyMin[3], polyMax[3];
+    explicit TilePlacement(const rcConfig& cfg) {
+        rcVcopy(compactMin, cfg.bmin);
+        rcVcopy(compactMax, cfg.bmax);
+        compactMax[1] += static_cast<float>(cfg.walkableHeight) * cfg.ch;
+        const float pad = static_cast<float>(cfg.borderSize) * cfg.cs;
+        rcVcopy(polyMin, compactMin);
+        rcVcopy(polyMax, compactMax);
+        polyMin[0] += pad;
+        polyMin[2] += pad;
+        polyMax[0] -= pad;
+        polyMax[2] -= pad;
+    }
+    bool Matches(const rcCompactHeightfield& chf, const rcPolyMesh& pm) const {
+        return std::memcmp(compactMin, chf.bmin, sizeof compactMin) == 0 &&
+               std::memcmp(compactMax, chf.bmax, sizeof compactMax) == 0 &&
+               std::memcmp(polyMin, pm.bmin, sizeof polyMin) == 0 && std::memcmp(polyMax, pm.bmax, sizeof polyMax) == 0;
+    }
+    void Apply(rcCompactHeightfield& chf, rcPolyMesh& pm) const {
+        rcVcopy(chf.bmin, compactMin);
+        rcVcopy(chf.bmax, compactMax);
+        rcVcopy(pm.bmin, polyMin);
+        rcVcopy(pm.bmax, polyMax);
+    }
+};
+
 class TileBuilder {
 public:
     TileBuilder(const NavGeometry& g, const rcConfig& base, const RecastBuildConfig& c) : geometry(g), baseConfig(base), config(c) {}
 
-    TileResult Build(int tx, int ty, const std::vector<int>& triangles) {
-        TileResult result;
-        rcConfig cfg = baseConfig;
+    // The tile's heightfield (work.solid), or work.result.error.
+    void Rasterize(TileWork& work, const std::vector<int>& triangles) {
+        rcConfig& cfg = work.cfg;
+        cfg = baseConfig;
         const float tileWorld = static_cast<float>(cfg.tileSize) * cfg.cs;
-        cfg.bmin[0] = baseConfig.bmin[0] + static_cast<float>(tx) * tileWorld;
-        cfg.bmin[2] = baseConfig.bmin[2] + static_cast<float>(ty) * tileWorld;
+        cfg.bmin[0] = baseConfig.bmin[0] + static_cast<float>(work.tx) * tileWorld;
+        cfg.bmin[2] = baseConfig.bmin[2] + static_cast<float>(work.ty) * tileWorld;
         cfg.bmax[0] = cfg.bmin[0] + tileWorld;
         cfg.bmax[2] = cfg.bmin[2] + tileWorld;
         // The heightfield reaches a border past the tile so erosion and regions see the neighbours.
@@ -83,57 +174,90 @@ public:
 
         const int triangleCount = static_cast<int>(triangles.size() / 3);
         const int vertexCount = static_cast<int>(geometry.vertices.size() / 3);
-        Cleanup clean;
         BuildContext ctx;
-        auto fail = [&](const char* stage) {
-            result.error = std::string(stage) + " failed at tile (" + std::to_string(tx) + ", " + std::to_string(ty) + ")" +
-                           (ctx.firstError.empty() ? "" : ": " + ctx.firstError);
-            return result;
-        };
-
-        clean.solid = rcAllocHeightfield();
-        if (!clean.solid || !rcCreateHeightfield(&ctx, *clean.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
-            return fail("heightfield");
+        work.solid = rcAllocHeightfield();
+        if (!work.solid ||
+            !rcCreateHeightfield(&ctx, *work.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
+            return Fail(work.result, "heightfield", work, ctx);
         areas.assign(static_cast<size_t>(triangleCount), RC_NULL_AREA);
         rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, geometry.vertices.data(), vertexCount, triangles.data(),
                                 triangleCount, areas.data());
         if (!rcRasterizeTriangles(&ctx, geometry.vertices.data(), vertexCount, triangles.data(), areas.data(), triangleCount,
-                                  *clean.solid, cfg.walkableClimb))
-            return fail("rasterisation");
+                                  *work.solid, cfg.walkableClimb))
+            return Fail(work.result, "rasterisation", work, ctx);
         // No ledge filter: only walkable-layer meshes are rasterised, so every drop is already a
         // boundary that the erosion below keeps agentRadius away from; the filter would take off
         // one more cell on top of that.
-        rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *clean.solid);
-        rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *clean.solid);
+        rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *work.solid);
+        rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *work.solid);
+        work.spansHash = HashSpans(*work.solid);
+    }
 
-        clean.compact = rcAllocCompactHeightfield();
-        if (!clean.compact ||
-            !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *clean.solid, *clean.compact))
+    // The shape of `work`'s heightfield; true when it came out where the tile itself lies (the
+    // placement other tiles of the same spans are moved to can then be trusted).
+    bool Shape(const TileWork& work, TileShape& shape) {
+        const rcConfig& cfg = work.cfg;
+        BuildContext ctx;
+        auto fail = [&](const char* stage) {
+            shape.error = std::string(stage) + " failed at tile (" + std::to_string(work.tx) + ", " + std::to_string(work.ty) +
+                          ")" + (ctx.firstError.empty() ? "" : ": " + ctx.firstError);
+            return false;
+        };
+        shape.compact = rcAllocCompactHeightfield();
+        if (!shape.compact ||
+            !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *work.solid, *shape.compact))
             return fail("compact heightfield");
-        rcFreeHeightField(clean.solid);
-        clean.solid = nullptr;
-        if (cfg.walkableRadius > 0 && !rcErodeWalkableArea(&ctx, cfg.walkableRadius, *clean.compact)) return fail("erosion");
-        if (!rcBuildDistanceField(&ctx, *clean.compact)) return fail("distance field");
-        if (!rcBuildRegions(&ctx, *clean.compact, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea))
+        if (cfg.walkableRadius > 0 && !rcErodeWalkableArea(&ctx, cfg.walkableRadius, *shape.compact)) return fail("erosion");
+        if (!rcBuildDistanceField(&ctx, *shape.compact)) return fail("distance field");
+        if (!rcBuildRegions(&ctx, *shape.compact, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea))
             return fail("regions");
 
-        clean.contours = rcAllocContourSet();
-        if (!clean.contours ||
-            !rcBuildContours(&ctx, *clean.compact, cfg.maxSimplificationError, cfg.maxEdgeLen, *clean.contours))
+        shape.contours = rcAllocContourSet();
+        if (!shape.contours ||
+            !rcBuildContours(&ctx, *shape.compact, cfg.maxSimplificationError, cfg.maxEdgeLen, *shape.contours))
             return fail("contours");
-        if (clean.contours->nconts == 0) return result;  // nothing walkable in this tile
+        if (shape.contours->nconts == 0) {  // nothing walkable in this tile
+            shape.empty = true;
+            return false;
+        }
+        shape.poly = rcAllocPolyMesh();
+        if (!shape.poly || !rcBuildPolyMesh(&ctx, *shape.contours, cfg.maxVertsPerPoly, *shape.poly)) return fail("polygons");
+        rcPolyMesh& pm = *shape.poly;
+        if (pm.npolys == 0) {
+            shape.empty = true;
+            return false;
+        }
+        shape.areas.assign(pm.areas, pm.areas + pm.npolys);
+        shape.flags.assign(pm.flags, pm.flags + pm.npolys);
+        return TilePlacement(cfg).Matches(*shape.compact, pm);
+    }
 
-        clean.poly = rcAllocPolyMesh();
-        if (!clean.poly || !rcBuildPolyMesh(&ctx, *clean.contours, cfg.maxVertsPerPoly, *clean.poly)) return fail("polygons");
-        clean.detail = rcAllocPolyMeshDetail();
-        if (!clean.detail || !rcBuildPolyMeshDetail(&ctx, *clean.poly, *clean.compact, cfg.detailSampleDist,
-                                                    cfg.detailSampleMaxError, *clean.detail))
-            return fail("detail mesh");
-        rcPolyMesh& pm = *clean.poly;
-        if (pm.npolys == 0) return result;
+    // The tile's detail mesh and Detour data from `shape`, made from this tile's heightfield or,
+    // when `move`, from another of the same spans and moved to where this tile lies.
+    void Finish(TileWork& work, TileShape& shape, bool move) {
+        TileResult& result = work.result;
+        if (!shape.error.empty()) {
+            result.error = shape.error;
+            return;
+        }
+        if (shape.empty) return;
+        const rcConfig& cfg = work.cfg;
+        rcPolyMesh& pm = *shape.poly;
+        if (move) TilePlacement(cfg).Apply(*shape.compact, pm);
+        std::copy(shape.areas.begin(), shape.areas.end(), pm.areas);
+        std::copy(shape.flags.begin(), shape.flags.end(), pm.flags);
+        BuildContext ctx;
+        rcPolyMeshDetail* detail = rcAllocPolyMeshDetail();
+        struct FreeDetail {
+            rcPolyMeshDetail* d;
+            ~FreeDetail() { rcFreePolyMeshDetail(d); }
+        } freeDetail{detail};
+        if (!detail || !rcBuildPolyMeshDetail(&ctx, pm, *shape.compact, cfg.detailSampleDist, cfg.detailSampleMaxError, *detail))
+            return Fail(result, "detail mesh", work, ctx);
         if (pm.nverts >= 0xffff) {
-            result.error = "tile (" + std::to_string(tx) + ", " + std::to_string(ty) + ") has too many vertices; use a smaller tileSize";
-            return result;
+            result.error = "tile (" + std::to_string(work.tx) + ", " + std::to_string(work.ty) +
+                           ") has too many vertices; use a smaller tileSize";
+            return;
         }
         for (int i = 0; i < pm.npolys; ++i) {
             pm.areas[i] = kWalkableArea;
@@ -149,16 +273,16 @@ public:
         params.polyFlags = pm.flags;
         params.polyCount = pm.npolys;
         params.nvp = pm.nvp;
-        params.detailMeshes = clean.detail->meshes;
-        params.detailVerts = clean.detail->verts;
-        params.detailVertsCount = clean.detail->nverts;
-        params.detailTris = clean.detail->tris;
-        params.detailTriCount = clean.detail->ntris;
+        params.detailMeshes = detail->meshes;
+        params.detailVerts = detail->verts;
+        params.detailVertsCount = detail->nverts;
+        params.detailTris = detail->tris;
+        params.detailTriCount = detail->ntris;
         params.walkableHeight = config.agentHeight;
         params.walkableRadius = config.agentRadius;
         params.walkableClimb = config.agentMaxClimb;
-        params.tileX = tx;
-        params.tileY = ty;
+        params.tileX = work.tx;
+        params.tileY = work.ty;
         params.tileLayer = 0;
         rcVcopy(params.bmin, pm.bmin);
         rcVcopy(params.bmax, pm.bmax);
@@ -166,34 +290,40 @@ public:
         params.ch = cfg.ch;
         params.buildBvTree = true;
         if (!dtCreateNavMeshData(&params, &result.data, &result.size)) {
-            result.error = "Detour could not pack tile (" + std::to_string(tx) + ", " + std::to_string(ty) + ")";
+            result.error = "Detour could not pack tile (" + std::to_string(work.tx) + ", " + std::to_string(work.ty) + ")";
             result.data = nullptr;
             result.size = 0;
         }
-        return result;
     }
 
 private:
-    struct Cleanup {
-        rcHeightfield* solid = nullptr;
-        rcCompactHeightfield* compact = nullptr;
-        rcContourSet* contours = nullptr;
-        rcPolyMesh* poly = nullptr;
-        rcPolyMeshDetail* detail = nullptr;
-        ~Cleanup() {
-            rcFreeHeightField(solid);
-            rcFreeCompactHeightfield(compact);
-            rcFreeContourSet(contours);
-            rcFreePolyMesh(poly);
-            rcFreePolyMeshDetail(detail);
-        }
-    };
+    static void Fail(TileResult& result, const char* stage, const TileWork& work, const BuildContext& ctx) {
+        result.error = std::string(stage) + " failed at tile (" + std::to_string(work.tx) + ", " + std::to_string(work.ty) + ")" +
+                       (ctx.firstError.empty() ? "" : ": " + ctx.firstError);
+    }
 
     const NavGeometry& geometry;
     const rcConfig& baseConfig;
     const RecastBuildConfig& config;
     std::vector<unsigned char> areas;
 };
+
+// Runs job(i) for i in [0, count) on up to `threads` threads.
+template <class Job>
+void RunParallel(long long count, unsigned threads, Job&& job) {
+    std::atomic<long long> next{0};
+    auto worker = [&] {
+        for (long long i = next++; i < count; i = next++) job(i);
+    };
+    const unsigned n = static_cast<unsigned>(std::min<long long>(threads, count));
+    if (n <= 1) {
+        worker();
+        return;
+    }
+    std::vector<std::thread> pool;
+    for (unsigned i = 0; i < n; ++i) pool.emplace_back(worker);
+    for (auto& t : pool) t.join();
+}
 
 // Nearest point over every polygon a box query touches, by true distance.
 class NearestQuery final : public dtPolyQuery {
@@ -318,30 +448,75 @@ std::unique_ptr<RecastNavMesh> RecastNavMesh::Build(const NavGeometry& geometry,
     }
 
     // Tiles are independent: build them on a few threads, then add them in a fixed order so the
-    // polygon references do not depend on scheduling.
-    std::vector<TileResult> results(static_cast<size_t>(tileTotal));
-    std::atomic<long long> next{0};
-    auto worker = [&] {
-        TileBuilder builder(geometry, cfg, config);
-        for (long long i = next++; i < tileTotal; i = next++) {
-            const auto& tris = tileTriangles[static_cast<size_t>(i)];
-            if (tris.empty()) continue;
-            results[static_cast<size_t>(i)] =
-                builder.Build(static_cast<int>(i % tilesX), static_cast<int>(i / tilesX), tris);
-        }
-    };
+    // polygon references do not depend on scheduling. Tiles whose heightfields hold the same spans
+    // (open floor far from any edge) come out the same but for where they lie: their shape is made
+    // once and each gets its own detail mesh. A batch at a time, so few heightfields are held.
 #ifdef __EMSCRIPTEN__
     const unsigned hardware = 1;  // the browser build has no threads: every tile on this one
 #else
     const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
 #endif
-    const unsigned threadCount = static_cast<unsigned>(std::min<long long>({static_cast<long long>(hardware), 8ll, tileTotal}));
-    if (threadCount <= 1) {
-        worker();
-    } else {
-        std::vector<std::thread> threads;
-        for (unsigned i = 0; i < threadCount; ++i) threads.emplace_back(worker);
-        for (auto& t : threads) t.join();
+    const unsigned threadCount = std::min(hardware, 8u);
+    std::vector<TileResult> results(static_cast<size_t>(tileTotal));
+    std::atomic<int> shared{0};
+    constexpr long long kBatch = 256;
+    for (long long first = 0; first < tileTotal; first += kBatch) {
+        std::deque<TileWork> work;
+        for (long long i = first; i < std::min(tileTotal, first + kBatch); ++i)
+            if (!tileTriangles[static_cast<size_t>(i)].empty()) {
+                work.emplace_back();
+                work.back().tx = static_cast<int>(i % tilesX);
+                work.back().ty = static_cast<int>(i / tilesX);
+            }
+        const long long count = static_cast<long long>(work.size());
+        RunParallel(count, threadCount, [&](long long k) {
+            TileWork& w = work[static_cast<size_t>(k)];
+            TileBuilder(geometry, cfg, config).Rasterize(w, tileTriangles[static_cast<size_t>(w.ty * tilesX + w.tx)]);
+        });
+        // The first tile of each kind owns the shape; the others of its kind follow it.
+        std::vector<int> owners;
+        for (int k = 0; k < static_cast<int>(count); ++k) {
+            TileWork& w = work[static_cast<size_t>(k)];
+            w.shapeOwner = k;
+            if (!w.result.error.empty() || config.shareTiles == 0) continue;
+            for (int o : owners) {
+                const TileWork& owner = work[static_cast<size_t>(o)];
+                if (owner.spansHash == w.spansHash && SameSpans(*owner.solid, *w.solid)) {
+                    w.shapeOwner = o;
+                    break;
+                }
+            }
+            if (w.shapeOwner == k) owners.push_back(k);
+        }
+        std::vector<int> kinds;
+        for (int k = 0; k < static_cast<int>(count); ++k)
+            if (work[static_cast<size_t>(k)].shapeOwner == k) kinds.push_back(k);
+        RunParallel(static_cast<long long>(kinds.size()), threadCount, [&](long long g) {
+            TileBuilder builder(geometry, cfg, config);
+            const int owner = kinds[static_cast<size_t>(g)];
+            TileWork& ownerWork = work[static_cast<size_t>(owner)];
+            if (!ownerWork.result.error.empty()) return;
+            TileShape shape;
+            const bool placed = builder.Shape(ownerWork, shape);
+            builder.Finish(ownerWork, shape, false);
+            for (int k = owner + 1; k < static_cast<int>(count); ++k) {
+                TileWork& w = work[static_cast<size_t>(k)];
+                if (w.shapeOwner != owner) continue;
+                if (placed || shape.empty || !shape.error.empty()) {
+                    builder.Finish(w, shape, true);
+                    ++shared;
+                } else {
+                    // Recast placed the shape other than expected: this tile makes its own.
+                    TileShape own;
+                    builder.Shape(w, own);
+                    builder.Finish(w, own, false);
+                }
+            }
+        });
+        for (TileWork& w : work) {
+            results[static_cast<size_t>(w.ty * tilesX + w.tx)] = std::move(w.result);
+            w.result = TileResult{};
+        }
     }
 
     auto impl = std::make_unique<Impl>();
@@ -394,6 +569,7 @@ std::unique_ptr<RecastNavMesh> RecastNavMesh::Build(const NavGeometry& geometry,
     }
     report.tiles = tiles;
     report.polygons = polygons;
+    report.sharedTiles = shared;
     report.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     if (polygons == 0) return nullptr;
 
@@ -412,6 +588,17 @@ std::unique_ptr<RecastNavMesh> RecastNavMesh::Build(const NavGeometry& geometry,
     std::unique_ptr<RecastNavMesh> out(new RecastNavMesh(std::move(impl)));
     out->polygonCount = polygons;
     out->tileCount = tiles;
+    return out;
+}
+
+std::vector<unsigned char> RecastNavMesh::TileData() const {
+    std::vector<unsigned char> out;
+    const dtNavMesh* mesh = impl->mesh;
+    for (int i = 0; i < mesh->getMaxTiles(); ++i) {
+        const dtMeshTile* tile = mesh->getTile(i);
+        if (!tile || !tile->header || !tile->data) continue;
+        out.insert(out.end(), tile->data, tile->data + tile->dataSize);
+    }
     return out;
 }
 

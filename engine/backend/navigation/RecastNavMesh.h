@@ -25,6 +25,7 @@ struct RecastBuildConfig {
     float edgeMaxError = 1.3f;      // cells
     float detailSampleDistance = 6; // cells
     float detailSampleMaxError = 1; // cell heights
+    int shareTiles = 1;             // 0: every tile made on its own (the same mesh, for comparison)
 };
 
 // Triangles in world space; triangles wind clockwise seen from their walkable side (from above).
@@ -44,7 +45,8 @@ struct NavBuildReport {
     int tiles = 0;
     int polygons = 0;
     double milliseconds = 0;
-    std::string error;  // non-empty when the build failed
+    int sharedTiles = 0;  // tiles that took their shape from another tile of the same heightfield
+    std::string error;    // non-empty when the build failed
 };
 
 class RecastNavMesh {
@@ -67,6 +69,8 @@ public:
     bool MoveAlongSurface(NavLocation& at, const Vector3& target) const;
 
     bool IsValid(uint64_t polygon) const;
+    // Every tile's Detour data in tile order: meshes built alike hold the same bytes.
+    std::vector<unsigned char> TileData() const;
     int PolygonCount() const { return polygonCount; }
     int TileCount() const { return tileCount; }
 

@@ -6,6 +6,7 @@
 
 #include "engine/audio/AudioData.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Core.h"
 #include "engine/data/ComponentRegistry.h"
 #include "game/avatar/Size.h"
@@ -37,10 +38,18 @@ void AteSound::OnInitialized() {
     slime->LevelChanged.Add(this, &AteSound::OnLevelUp);
     slime->OnUpdate.Add(this, &AteSound::UpdateVolume);
     audioSource->maxDistance = (size ? size->Value : 0.0f) + addedSoundDistance;
-    // The bite clips are made now, not at the first bite of each kind mid-play.
-    for (const char* name : {Zelvo::Sound::kBite, Zelvo::Sound::kEatSlime, Zelvo::Sound::kEatCar,
-                             Zelvo::Sound::kEatBuilding, kLevelUpClip})
-        engine::AudioClips::Find(name);
+    // The bite clips are made now, not at the first bite of each kind mid-play (by a device:
+    // where nothing is heard, only their lengths and peaks are read).
+    const engine::AudioClipPtr bites[] = {
+        sound,
+        engine::AudioClips::Find(Zelvo::Sound::kBite),
+        engine::AudioClips::Find(Zelvo::Sound::kEatSlime),
+        engine::AudioClips::Find(Zelvo::Sound::kEatCar),
+        engine::AudioClips::Find(Zelvo::Sound::kEatBuilding),
+        engine::AudioClips::Find(kLevelUpClip),
+    };
+    if (auto* audio = engine::Engine::Current().FindService<engine::AudioSystem>())
+        for (const engine::AudioClipPtr& clip : bites) audio->Prepare(clip);
 }
 
 void AteSound::TurnOn() {

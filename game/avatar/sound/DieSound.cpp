@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "engine/audio/AudioData.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Core.h"
 #include "engine/data/ComponentRegistry.h"
 #include "game/avatar/Slime.h"
@@ -18,6 +19,9 @@ void DieSound::OnInitialized() {
     speaker = slime->GetAvatarComponent<Speaker>();
     if (!speaker) throw std::logic_error("DieSound on '" + gameObject().Path() + "': the slime has no Speaker");
     slime->Died.Add(this, &DieSound::OnDie);
+    // The splats' samples are made now rather than at the first death.
+    if (auto* audio = engine::Engine::Current().FindService<engine::AudioSystem>())
+        for (const engine::AudioClipPtr& clip : sounds) audio->Prepare(clip);
 }
 
 void DieSound::OnDie(Slime&) {

@@ -4,6 +4,7 @@
 
 #include "engine/audio/AudioData.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Core.h"
 #include "engine/data/ComponentRegistry.h"
 #include "game/avatar/Move.h"
@@ -31,6 +32,8 @@ void MoveSound::OnInitialized() {
     audioSource->Stop();
     audioSource->volume = 0;
     audioSource->maxDistance = (slime->Size ? slime->Size->Value : 0.0f) + addedSoundDistance;
+    // Its samples are made now rather than at the first hop.
+    if (auto* audio = engine::Engine::Current().FindService<engine::AudioSystem>()) audio->Prepare(sound);
 }
 
 void MoveSound::TurnOn() {

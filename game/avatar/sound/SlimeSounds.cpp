@@ -1,6 +1,8 @@
 #include "game/avatar/sound/SlimeSounds.h"
 
+#include <span>
 #include <stdexcept>
+#include <string_view>
 
 #include "engine/audio/Synth.h"
 
@@ -102,6 +104,24 @@ engine::AudioClipPtr Click() {
     return m.Normalize(0.7f).ToClip(kClickClip);
 }
 
+// Every sound's length and block peaks, as its recipe makes them.
+#include "game/avatar/sound/SlimeSoundFacts.inc"
+
+// The clip `name` as its recipe makes it, but deferred when the facts table knows it: its length
+// and peaks come from the table and the recipe runs when its samples are first read.
+template <class Make>
+engine::AudioClips::Recipe DeferredRecipe(std::string_view name, Make make, std::span<const engine::AudioClipFacts> facts,
+                                          std::span<const float> peaks) {
+    for (const engine::AudioClipFacts& f : facts)
+        if (name == f.name)
+            return [make, f, peaks] {
+                return engine::AudioClip::Deferred(f.name, f.frequency, f.frames,
+                                                   peaks.subspan(static_cast<size_t>(f.firstPeak), static_cast<size_t>(f.peaks)),
+                                                   [make] { return make()->Data(); });
+            };
+    return [make] { return make(); };
+}
+
 const bool registeredAtStartUp = (RegisterSlimeSounds(), true);
 
 }  // namespace
@@ -122,8 +142,10 @@ engine::AudioClipPtr SynthesiseSlimeSound(const std::string& name) {
 
 void RegisterSlimeSounds() {
     (void)registeredAtStartUp;
+    // Synthesised when the samples are first read, like the cues (see RegisterCues).
     for (const std::string& name : SlimeSoundNames())
-        engine::AudioClips::Add(name, [name] { return SynthesiseSlimeSound(name); });
+        engine::AudioClips::Add(name, DeferredRecipe(name, [name] { return SynthesiseSlimeSound(name); }, kSlimeSoundFacts,
+                                                     kSlimeSoundPeaks));
 }
 
 }  // namespace Zelvo::Avatar

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <stdexcept>
 
 #include "engine/audio/Audio.h"
 #include "engine/data/Fields.h"
@@ -293,6 +295,81 @@ TEST(AudioClipTest, CreateChecksItsInputAndConvertsPcm) {
     EXPECT_THROW(AudioClip::Create("rate", {0.0f}, 0), std::invalid_argument);
     EXPECT_THROW(AudioClip::Create("nan", {0.0f, std::nanf("")}, 100), std::invalid_argument);
     EXPECT_NE(clip->Id(), loud->Id());
+}
+
+// A deferred clip reads its length and peaks from its facts until its samples are asked for;
+// then its maker runs once. Samples that do not fit the facts are said to be stale and are cut,
+// padded or silenced to the known length, so playheads and peaks never change under a voice.
+TEST(AudioClipTest, ADeferredClipMakesItsSamplesOnceWhenFirstRead) {
+    const std::vector<float> wave = {0.1f, -0.5f, 0.25f, 0.0f, 0.75f};
+    const float peaks[] = {0.75f};  // five samples: one block
+    int made = 0;
+    auto clip = AudioClip::Deferred("later", 8000, 5, peaks, [&] {
+        ++made;
+        return wave;
+    });
+    EXPECT_EQ(clip->samples(), 5);
+    EXPECT_DOUBLE_EQ(clip->lengthAsDouble(), 5.0 / 8000);
+    EXPECT_FLOAT_EQ(clip->Peak(), 0.75f);
+    EXPECT_FLOAT_EQ(clip->PeakBetween(0, 1), 0.75f);
+    EXPECT_FALSE(clip->Rendered());
+    EXPECT_EQ(made, 0);
+    EXPECT_EQ(clip->Data(), wave);
+    EXPECT_EQ(clip->ToPcm16().size(), 5u);
+    EXPECT_TRUE(clip->Rendered());
+    EXPECT_EQ(made, 1);
+
+    struct Case {
+        const char* what;
+        std::function<std::vector<float>()> make;
+        std::vector<float> samples;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"short", [] { return std::vector<float>{0.75f, 0.5f}; }, {0.75f, 0.5f, 0, 0, 0}, "2 samples made for 5"},
+        {"long", [] { return std::vector<float>(7, 0.75f); }, std::vector<float>(5, 0.75f), "7 samples made for 5"},
+        {"other peaks", [] { return std::vector<float>{0.1f, 0, 0, 0, 0}; }, {0.1f, 0, 0, 0, 0}, "do not have the peaks"},
+        {"not a number", [] { return std::vector<float>{0.75f, NAN, 0, 0, 0}; }, std::vector<float>(5, 0.0f), "sample 1 is not a number"},
+        {"throws", []() -> std::vector<float> { throw std::runtime_error("no recipe"); }, std::vector<float>(5, 0.0f), "no recipe"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        auto stale = AudioClip::Deferred(c.what, 8000, 5, peaks, c.make);
+        EXPECT_EQ(stale->Data(), c.samples);
+        EXPECT_EQ(stale->samples(), 5);
+        EXPECT_TRUE(log.Contains(c.error));
+        EXPECT_TRUE(log.Contains(c.what));
+    }
+
+    const float twoBlocks[] = {0.5f, 0.5f};
+    auto nothing = [] { return std::vector<float>(5); };
+    EXPECT_THROW(AudioClip::Deferred("bad", 8000, 5, twoBlocks, nothing), std::invalid_argument);
+    EXPECT_THROW(AudioClip::Deferred("bad", 8000, 0, {}, nothing), std::invalid_argument);
+    EXPECT_THROW(AudioClip::Deferred("bad", 0, 5, peaks, nothing), std::invalid_argument);
+    EXPECT_THROW(AudioClip::Deferred("bad", 8000, 5, peaks, nullptr), std::invalid_argument);
+}
+
+// A device has a clip's samples made when asked to get ready for it; the null backend, where
+// nothing is heard, leaves them unmade.
+TEST(AudioClipTest, OnlyADeviceMakesSamplesAheadOfPlay) {
+    struct Device final : AudioBackend {  // what a device does, without one
+        bool Open() override { return true; }
+        void Close() override {}
+        void SetListener(const AudioListenerState&) override {}
+        void StartVoice(uint64_t, const AudioVoiceState&) override {}
+        void UpdateVoice(uint64_t, const AudioVoiceState&) override {}
+        void StopVoice(uint64_t) override {}
+    };
+    const float peaks[] = {0.0f};
+    auto make = [&] { return AudioClip::Deferred("quiet", 8000, 3, peaks, [] { return std::vector<float>(3); }); };
+    auto heard = make(), unheard = make();
+    Device device;
+    NullAudioBackend null;
+    device.Prepare(*heard);
+    null.Prepare(*unheard);
+    EXPECT_TRUE(heard->Rendered());
+    EXPECT_FALSE(unheard->Rendered());
 }
 
 }  // namespace

@@ -72,4 +72,40 @@ TEST(SynthTest, MixIsDeterministicAndBecomesAClip) {
     EXPECT_THROW(Mix().Add(unpitched), std::invalid_argument);
 }
 
+// Every tone is the plain per-sample formula, bit for bit: its waveform at a phase that steps by
+// the (swept) frequency, under its envelope. The mix renders each shape and the unswept case in
+// loops of their own, and a clip's samples must not move when it does.
+TEST(SynthTest, ToneSamplesAreThePlainFormulaExactly) {
+    const Adsr env{0.004f, 0.03f, 0.6f, 0.05f};
+    const Tone tones[] = {
+        {Waveform::Sine, 0.0, 0.06, 440, 0, 0.5f, env},       {Waveform::Sine, 0.01, 0.05, 1600, 400, 0.7f, env},
+        {Waveform::Square, 0.0, 0.04, 987.8f, 0, 0.3f, env},  {Waveform::Square, 0.0, 0.04, 300, 900, 0.3f, env},
+        {Waveform::Saw, 0.02, 0.03, 220, 0, 0.4f, env},       {Waveform::Saw, 0.0, 0.03, 220, 110, 0.4f, env},
+        {Waveform::Triangle, 0.0, 0.05, 2600, 0, 0.8f, env},  {Waveform::Triangle, 0.0, 0.05, 2600, 1500, 0.8f, env},
+        {Waveform::Sine, 0.0, 0.05, 700, 700, 0.6f, env},     // an end frequency equal to the start: no sweep
+    };
+    for (const Tone& tone : tones) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(tone.wave) << " " << tone.frequency << "->" << tone.endFrequency);
+        Mix m(kSampleRate);
+        m.Add(tone);
+        const double length = tone.envelope.Length(tone.gate);
+        const double f0 = tone.frequency, f1 = tone.endFrequency > 0 ? tone.endFrequency : tone.frequency;
+        const size_t first = static_cast<size_t>(std::llround(tone.start * kSampleRate));
+        const size_t count = static_cast<size_t>(std::llround(length * kSampleRate));
+        ASSERT_EQ(m.Samples().size(), first + count);
+        double phase = 0;
+        size_t mismatches = 0;
+        for (size_t i = 0; i < count; ++i) {
+            const double t = static_cast<double>(i) / kSampleRate;
+            const double f = f0 * std::pow(f1 / f0, t / length);
+            const float expected = 0.0f + tone.amplitude * tone.envelope.At(t, tone.gate) * Oscillator(tone.wave, phase);
+            if (m.Samples()[first + i] != expected) ++mismatches;
+            phase += f / kSampleRate;
+            phase -= std::floor(phase);
+        }
+        EXPECT_EQ(mismatches, 0u);
+        for (size_t i = 0; i < first; ++i) EXPECT_EQ(m.Samples()[i], 0.0f);
+    }
+}
+
 }  // namespace

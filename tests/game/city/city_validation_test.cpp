@@ -7,8 +7,13 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 
-#include "engine/data/Validation.h"
+#include "engine/core/Core.h"
 #include "engine/data/Fields.h"
+#include "engine/data/Resources.h"
+#include "engine/data/SceneLoader.h"
+#include "engine/data/Validation.h"
+#include "engine/navigation/NavMesh.h"
+#include "game/city/road/Road.h"
 #include "tests/support/Fixtures.h"
 
 namespace fs = std::filesystem;
@@ -115,15 +120,16 @@ TEST_F(CityValidation, SoundFixturesPass) {
     EXPECT_TRUE(menu.empty()) << menu.front();
 }
 
-TEST_F(CityValidation, EachBrokenFixtureFailsWithOneLine) {
-    struct Case {
-        const char* what;
-        bool menu;
-        std::function<void(Json&)> edit;
-        const char* jsonPath;  // where the line must point
-        const char* message;   // what it must say
-    };
-    const Case cases[] = {
+struct BrokenCase {
+    const char* what;
+    bool menu;
+    std::function<void(Json&)> edit;
+    const char* jsonPath;  // where the line must point
+    const char* message;   // what it must say
+};
+// Each copy broken in one way: the line the checks must give for it.
+const std::vector<BrokenCase>& BrokenCases() {
+    static const std::vector<BrokenCase> cases = {
         {"people graph in two pieces", false,
          [](Json& s) {
              RoadOf(s, "HumanRoad")["edges"] = Json::array(
@@ -189,7 +195,11 @@ TEST_F(CityValidation, EachBrokenFixtureFailsWithOneLine) {
          "/objects/0/children/1/children/0/components/0/nodes/0",
          "node 0 of road 'City/Roads/HumanRoad' at (-10.00, 3.00, -10.00) is not on the walkable mesh"},
     };
-    for (const Case& c : cases) {
+    return cases;
+}
+
+TEST_F(CityValidation, EachBrokenFixtureFailsWithOneLine) {
+    for (const BrokenCase& c : BrokenCases()) {
         SCOPED_TRACE(c.what);
         const std::string name = c.menu ? "MainMenu" : "Village";
         Json scene = c.menu ? MenuCity() : BattleCity();
@@ -202,6 +212,85 @@ TEST_F(CityValidation, EachBrokenFixtureFailsWithOneLine) {
         EXPECT_NE(line.find(c.jsonPath), std::string::npos) << line;
         EXPECT_NE(line.find(c.message), std::string::npos) << line;
         EXPECT_EQ(line.find("more problems"), std::string::npos) << "one fault, one problem: " << line;
+    }
+}
+
+// The game's way in: a scene named and loaded into an engine set up as a session sets it up
+// (scene names found in the data folder, the walkable mesh a service), which already holds an
+// object kept across scenes that the city checks would refuse if it were the city's: a food and
+// a pedestrian start far off the floor and outside the field.
+class GameLoad {
+public:
+    explicit GameLoad(const fs::path& root) : oldRoot(engine::Resources::Root()) {
+        engine::Resources::SetRoot(root);
+        engine::DataLoader::ClearCache();
+        engine::NavMeshModule::ClearCache();
+        engine::LoadProjectSettings(root);
+        game = std::make_unique<engine::Engine>();
+        engine::DataLoader::InstallSceneResolver(*game);
+        game->Service<engine::NavMeshModule>();
+        engine::GameObject* object = engine::DataLoader::BuildTemplate(*game, "templates/Kept", nullptr);
+        game->DontDestroyOnLoad(object);
+        kept = object->Life();
+    }
+    ~GameLoad() {
+        game.reset();
+        engine::DataLoader::ClearCache();
+        engine::Resources::SetRoot(oldRoot);
+    }
+    static void WriteKept(const testsupport::TempDir& dir) {
+        const Json kept = {{"name", "Kept"},
+                           {"position", Position(-40, 0, 0)},
+                           {"components", {{{"type", "FoodStuff"}}, {{"type", "SpawnPoint"}, {"spawnType", "Human"}}}}};
+        dir.Write("templates/Kept.json", kept.dump(1));
+    }
+
+    fs::path oldRoot;
+    std::unique_ptr<engine::Engine> game;
+    std::shared_ptr<engine::LifeToken> kept;
+};
+
+// A sound city loads in one build: its checks look at the scene the game plays (the kept object
+// is not the city's), and the walkable mesh they sample is the one the battle keeps.
+TEST_F(CityValidation, TheGameLoadsASoundCityWithOneBuild) {
+    GameLoad::WriteKept(dir);
+    const std::pair<const char*, Json> cities[] = {{"Village", BattleCity()}, {"MainMenu", MenuCity()}};
+    for (const auto& [name, city] : cities) {
+        SCOPED_TRACE(name);
+        dir.Write(std::string("scenes/") + name + ".json", city.dump(1));
+        GameLoad load(dir.path());
+        ASSERT_NO_THROW(load.game->LoadSceneNow(name));
+        EXPECT_EQ(load.game->Service<engine::NavMeshModule>().BuildCount(), 1);
+        EXPECT_TRUE(load.kept->alive);
+        EXPECT_FALSE(engine::FindObjectsOfType<Road>().empty());
+    }
+}
+
+// A broken city is refused by the game's load with the validator's own line, before anything
+// starts; the engine is left without the city, and a second try is refused the same way.
+TEST_F(CityValidation, TheGameRefusesEachBrokenCityWithTheValidatorsLine) {
+    GameLoad::WriteKept(dir);
+    for (const BrokenCase& c : BrokenCases()) {
+        SCOPED_TRACE(c.what);
+        const std::string name = c.menu ? "MainMenu" : "Village";
+        Json scene = c.menu ? MenuCity() : BattleCity();
+        c.edit(scene);
+        const std::vector<std::string> lines = Validate(name, scene);
+        ASSERT_EQ(lines.size(), 1u);
+        const fs::path file = dir.Write("scenes/" + name + ".json", scene.dump(1));
+        GameLoad load(dir.path());
+        const size_t before = load.game->LiveObjectCount();
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                load.game->LoadSceneNow(name);
+                ADD_FAILURE() << "the load took the broken city";
+            } catch (const engine::DataError& e) {
+                EXPECT_EQ(std::string(e.what()), lines.front());
+            }
+            EXPECT_EQ(load.game->LiveObjectCount(), before);
+            EXPECT_TRUE(load.kept->alive);
+        }
+        fs::remove(file);
     }
 }
 
