@@ -92,7 +92,7 @@ struct ComponentCast {
         const std::type_info* type = nullptr;
         std::ptrdiff_t offset = kNotT;
     };
-    static constexpr int kSlotBits = 5;
+    static constexpr int kSlotBits = 6;
     static constexpr size_t kSlots = size_t{1} << kSlotBits;
     static constexpr bool kExact = std::is_final_v<T> && std::is_base_of_v<Base, T>;
     static inline thread_local Slot slots[kSlots];
