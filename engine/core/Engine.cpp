@@ -11,7 +11,6 @@
 namespace engine {
 
 namespace {
-Engine* current = nullptr;
 // Waits are authored in float seconds: compare with a tolerance well below any frame time.
 constexpr double kTimeEpsilon = 1e-5;
 }  // namespace
@@ -56,12 +55,7 @@ Engine::~Engine() {
     if (current == this) current = previous;
 }
 
-Engine& Engine::Current() {
-    if (!current) throw std::logic_error("no engine is running");
-    return *current;
-}
-
-Engine* Engine::CurrentOrNull() { return current; }
+void Engine::ThrowNoEngine() { throw std::logic_error("no engine is running"); }
 
 // ---------------------------------------------------------------- objects
 

@@ -62,8 +62,12 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    static Engine& Current();
-    static Engine* CurrentOrNull();
+    // Asked for by every static facade, many times a frame: kept inline.
+    static Engine& Current() {
+        if (!current) ThrowNoEngine();
+        return *current;
+    }
+    static Engine* CurrentOrNull() { return current; }
 
     // ---- objects
     GameObject* CreateGameObject(std::string name, Transform* parent = nullptr);
@@ -158,6 +162,8 @@ public:
 private:
     friend class GameObject;
     struct RoutineEntry;
+    static inline Engine* current = nullptr;
+    [[noreturn]] static void ThrowNoEngine();
     struct ModuleLookup {
         void* found = nullptr;  // a T*, for the type of this slot
         bool known = false;
