@@ -108,8 +108,10 @@ bool RectTransform::CoversScreen() const {
     return ownCanvas && ownCanvas->enabled() && ownCanvas->isRootCanvas();
 }
 
-Vector2 RectTransform::RectSize() const {
-    if (openPass && sizePass == openPass) return sizeSeen;
+Vector2 RectTransform::RectSize() const { return rect().size(); }
+
+Rect RectTransform::rect() const {
+    if (openPass && sizePass == openPass) return rectSeen;
     const bool covers = ownCanvas && ownCanvas->enabled() && ownCanvas->isRootCanvas();
     Vector2 size;
     if (covers) {
@@ -118,19 +120,14 @@ Vector2 RectTransform::RectSize() const {
         Rect parent = ParentRect();
         size = parent.size() * (anchorMaxValue - anchorMinValue) + sizeDeltaValue;
     }
+    const Vector2 pv = covers ? Vector2(0.5f, 0.5f) : pivotValue;
+    const Rect r(-pv.x * size.x, -pv.y * size.y, size.x, size.y);
     if (openPass) {
         sizePass = openPass;
-        sizeSeen = size;
+        rectSeen = r;
         coversScreenSeen = covers;
     }
-    return size;
-}
-
-Rect RectTransform::rect() const {
-    Vector2 size = RectSize();
-    Vector2 pv = pivotValue;
-    if (CoversScreen()) pv = Vector2(0.5f, 0.5f);
-    return Rect(-pv.x * size.x, -pv.y * size.y, size.x, size.y);
+    return r;
 }
 
 Vector2 RectTransform::AnchorReference() const {
@@ -223,6 +220,7 @@ void RectTransform::SetAnchorMax(Vector2 v) {
 void RectTransform::SetPivot(Vector2 v) {
     Sync();
     pivotValue = v;
+    LayoutChanged();
     Sync();
 }
 

@@ -19,7 +19,7 @@
 // A rectangle's size hangs on every ancestor's up to the canvas, so reading it climbs the
 // tree. Inside a LayoutPass each element's size and canvas are worked out once and reused
 // (a frame's layout reads the same parents for every child): the pass must not re-parent
-// objects, resize the screen or change a canvas's settings. Anchor and size changes made in a
+// objects, resize the screen or change a canvas's settings. Anchor, pivot and size changes made in a
 // pass, and canvases enabled or disabled in it, start afresh.
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
@@ -113,7 +113,7 @@ private:
     const RectTransform* ParentRectTransform() const;
     // What the pass numbered *Pass remembered.
     mutable uint64_t sizePass = 0, canvasPass = 0;
-    mutable Vector2 sizeSeen{0, 0};
+    mutable Rect rectSeen;
     mutable bool coversScreenSeen = false;
     mutable Canvas* canvasSeen = nullptr;
 };

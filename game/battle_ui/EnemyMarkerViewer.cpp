@@ -110,7 +110,7 @@ engine::Rect Marker::LabelExtent() const {
         const engine::RectTransform& r = t->rectTransform();
         const float b = r.anchoredPosition().y - r.pivot().y * r.sizeDelta().y;
         // The outline reaches a couple of pixels past the strokes.
-        const engine::Canvas* canvas = t->canvas();
+        const engine::Canvas* canvas = r.canvas();
         const float width = (t == levels ? levelsWidth : nickWidth).Of(*t, canvas ? canvas->scaleFactor() : 1.0f);
         half = std::max(half, width * 0.5f + 3);
         bottom = any ? std::min(bottom, b) : b;
