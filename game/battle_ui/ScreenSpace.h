@@ -16,30 +16,26 @@ inline engine::Vector3 CameraToOverlay(const engine::Camera& camera, const engin
     return {p.x * sx, p.y * sy, p.z};
 }
 
-// The same mappings for many points in one frame: the camera's image size is looked up once
-// (each lookup asks the renderer for its scale), the results are those of the calls above.
+// The same mappings for many points in one frame: the camera's lens and image size are looked
+// up once (see Camera::Projector), the results are those of the calls above.
 class ScreenProjector {
 public:
     explicit ScreenProjector(const engine::Camera& camera)
-        : cam(camera),
-          w(static_cast<float>(camera.pixelWidth())),
-          h(static_cast<float>(camera.pixelHeight())),
+        : projector(camera),
+          w(static_cast<float>(projector.pixelWidth())),
+          h(static_cast<float>(projector.pixelHeight())),
           sx(w > 0 ? static_cast<float>(engine::Screen::width()) / w : 1.0f),
           sy(h > 0 ? static_cast<float>(engine::Screen::height()) / h : 1.0f) {}
 
-    const engine::Camera& camera() const { return cam; }
     float pixelWidth() const { return w; }
     float pixelHeight() const { return h; }
     // camera.WorldToScreenPoint(p).
-    engine::Vector3 WorldToScreenPoint(const engine::Vector3& p) const {
-        const engine::Vector3 v = cam.WorldToViewportPoint(p);
-        return {v.x * w, v.y * h, v.z};
-    }
+    engine::Vector3 WorldToScreenPoint(const engine::Vector3& p) const { return projector.WorldToScreenPoint(p); }
     // CameraToOverlay(camera, p).
     engine::Vector3 ToOverlay(const engine::Vector3& p) const { return {p.x * sx, p.y * sy, p.z}; }
 
 private:
-    const engine::Camera& cam;
+    engine::Camera::Projector projector;
     float w, h, sx, sy;
 };
 
