@@ -17,10 +17,11 @@
 // parent first, and the UI system brings all elements up to date once per frame.
 //
 // A rectangle's size hangs on every ancestor's up to the canvas, so reading it climbs the
-// tree. Inside a LayoutPass each element's size and canvas are worked out once and reused
+// tree. Inside a LayoutPass each element's rectangle and canvas are worked out once and reused
 // (a frame's layout reads the same parents for every child): the pass must not re-parent
-// objects, resize the screen or change a canvas's settings. Anchor, pivot and size changes made in a
-// pass, and canvases enabled or disabled in it, start afresh.
+// objects, resize the screen or change a canvas's settings. Anchor, pivot and size changes
+// made in a pass, and rectangles or canvases added, removed, enabled or disabled in it, start
+// afresh.
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/data/FieldsFwd.h"
