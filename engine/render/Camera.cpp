@@ -134,8 +134,12 @@ Ray Camera::ScreenPointToRay(const Vector3& s) const {
     return ViewportPointToRay(Vector3(s.x / w, s.y / h, s.z));
 }
 
-Vector3 Camera::WorldToViewportPoint(const Vector3& p) const {
-    Lens l = CurrentLens();
+Vector3 Camera::WorldToViewportPoint(const Vector3& p) const { return ViewportPoint(p, CurrentLens()); }
+
+Camera::Projector::Projector(const Camera& camera)
+    : cam(camera), lens(camera.CurrentLens()), width(camera.pixelWidth()), height(camera.pixelHeight()) {}
+
+Vector3 Camera::ViewportPoint(const Vector3& p, const Lens& l) const {
     const Transform& t = transform();
     Vector3 local = Quaternion::Inverse(t.rotation()) * (p - t.position());
     // The perspective divide by the distance in front; exactly on the camera plane the point
