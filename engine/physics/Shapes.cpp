@@ -159,9 +159,10 @@ float SqDistPointBox(const Vector3& p, const WorldShape& box) {
     return SqDistLocalPointAabb(ToLocal(box, p), box.halfExtents);
 }
 
-float SqDistSegmentBox(const Vector3& a, const Vector3& b, const WorldShape& box) {
-    Vector3 la = ToLocal(box, a), lb = ToLocal(box, b);
-    const Vector3& he = box.halfExtents;
+namespace {
+
+// The squared distance from the segment la-lb (in the box's frame) to the box |x| <= he.
+float SqDistLocalSegmentAabb(const Vector3& la, const Vector3& lb, const Vector3& he) {
     if (SegmentHitsLocalAabb(la, lb, he)) return 0;
     // The squared distance to a convex set is convex along the segment: golden-section search.
     auto f = [&](float t) { return SqDistLocalPointAabb(la + (lb - la) * t, he); };
@@ -187,6 +188,36 @@ float SqDistSegmentBox(const Vector3& a, const Vector3& b, const WorldShape& box
     return std::min({f1, f2, f(0), f(1)});
 }
 
+// SqDistLocalSegmentAabb(la, lb, he) <= reach * reach, deciding most cases without the search and
+// always as the search would: its result is one of the distances it samples along the segment,
+// so an end within reach settles it, and so does a lower bound for every sample beyond reach.
+bool LocalSegmentAabbWithin(const Vector3& la, const Vector3& lb, const Vector3& he, float reach) {
+    const float reach2 = reach * reach;
+    const Vector3 d = lb - la;
+    // Shapes gone non-finite: the search alone says what it says.
+    if (!std::isfinite(la.x + la.y + la.z + d.x + d.y + d.z)) return SqDistLocalSegmentAabb(la, lb, he) <= reach2;
+    if (SegmentHitsLocalAabb(la, lb, he)) return 0 <= reach2;
+    const Vector3 end = la + d * 1.0f;  // the sample at t = 1, as the search forms it
+    if (SqDistLocalPointAabb(la, he) <= reach2 || SqDistLocalPointAabb(end, he) <= reach2) return true;
+    // Every sample lies within the segment's bounds (up to rounding, which the slack covers), so
+    // its distance on each axis is at least the gap between those bounds and the box.
+    float bound = 0;
+    for (int i = 0; i < 3; ++i) {
+        const float lo = std::min(la[i], lb[i]), hi = std::max(la[i], lb[i]);
+        const float slack = 1e-5f * (std::abs(la[i]) + std::abs(lb[i]) + he[i]);
+        const float gap = std::max({lo - he[i], -he[i] - hi, 0.0f}) - slack;
+        if (gap > 0) bound += gap * gap;
+    }
+    if (bound * (1.0f - 1e-5f) > reach2) return false;
+    return SqDistLocalSegmentAabb(la, lb, he) <= reach2;
+}
+
+}  // namespace
+
+float SqDistSegmentBox(const Vector3& a, const Vector3& b, const WorldShape& box) {
+    return SqDistLocalSegmentAabb(ToLocal(box, a), ToLocal(box, b), box.halfExtents);
+}
+
 bool Overlap(const WorldShape& a, const WorldShape& b, float margin) {
     // Order the pair so that a.kind <= b.kind: sphere < box < capsule.
     if (static_cast<int>(a.kind) > static_cast<int>(b.kind)) return Overlap(b, a, margin);
@@ -205,8 +236,11 @@ bool Overlap(const WorldShape& a, const WorldShape& b, float margin) {
         case ShapeKind::Box:
             switch (b.kind) {
                 case ShapeKind::Box: return BoxBox(a, b, margin);
-                case ShapeKind::Capsule:
-                    return within(SqDistSegmentBox(b.SegmentStart(), b.SegmentEnd(), a), b.radius + margin);
+                case ShapeKind::Capsule: {
+                    const float reach = b.radius + margin;
+                    return reach >= 0 && LocalSegmentAabbWithin(ToLocal(a, b.SegmentStart()),
+                                                                 ToLocal(a, b.SegmentEnd()), a.halfExtents, reach);
+                }
                 case ShapeKind::Sphere: break;
             }
             break;
