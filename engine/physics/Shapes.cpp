@@ -188,6 +188,49 @@ float SqDistLocalSegmentAabb(const Vector3& la, const Vector3& lb, const Vector3
     return std::min({f1, f2, f(0), f(1)});
 }
 
+// The least squared distance from the segment la-lb to the box |x| <= he, in double precision:
+// along the segment it is a convex piecewise quadratic whose pieces end where a coordinate
+// crosses a face plane, so its least value is at a piece's end or a piece's own minimum.
+double MinSqDistLocalSegmentAabb(const Vector3& la, const Vector3& lb, const Vector3& he) {
+    double a[3], d[3], e[3];
+    for (int i = 0; i < 3; ++i) a[i] = la[i], d[i] = static_cast<double>(lb[i]) - la[i], e[i] = he[i];
+    auto at = [&](double t) {
+        double sq = 0;
+        for (int i = 0; i < 3; ++i) {
+            const double v = std::abs(a[i] + d[i] * t) - e[i];
+            if (v > 0) sq += v * v;
+        }
+        return sq;
+    };
+    double ends[8] = {0, 1};
+    int n = 2;
+    for (int i = 0; i < 3; ++i)
+        if (d[i] != 0)
+            for (double face : {-e[i], e[i]}) {
+                const double t = (face - a[i]) / d[i];
+                if (t > 0 && t < 1) ends[n++] = t;
+            }
+    for (int k = 1; k < n; ++k)  // at most eight: insertion sort
+        for (int j = k; j > 0 && ends[j] < ends[j - 1]; --j) std::swap(ends[j], ends[j - 1]);
+    double best = std::min(at(0), at(1));
+    for (int k = 0; k + 1 < n; ++k) {
+        const double t0 = ends[k], t1 = ends[k + 1], mid = 0.5 * (t0 + t1);
+        // On this piece each axis is below, inside or above the box throughout.
+        double qa = 0, qb = 0;
+        for (int i = 0; i < 3; ++i) {
+            const double v = a[i] + d[i] * mid;
+            if (v > e[i] || v < -e[i]) {
+                const double c = v > 0 ? e[i] : -e[i];
+                qa += d[i] * d[i];
+                qb += d[i] * (a[i] - c);
+            }
+        }
+        best = std::min(best, at(t0));
+        if (qa > 0) best = std::min(best, at(std::clamp(-qb / qa, t0, t1)));
+    }
+    return best;
+}
+
 // SqDistLocalSegmentAabb(la, lb, he) <= reach * reach, deciding most cases without the search and
 // always as the search would: its result is one of the distances it samples along the segment,
 // so an end within reach settles it, and so does a lower bound for every sample beyond reach.
@@ -209,6 +252,11 @@ bool LocalSegmentAabbWithin(const Vector3& la, const Vector3& lb, const Vector3&
         if (gap > 0) bound += gap * gap;
     }
     if (bound * (1.0f - 1e-5f) > reach2) return false;
+    // The true distance, and the same slack: beyond reach, every sample is too.
+    float spread = 0;
+    for (int i = 0; i < 3; ++i) spread += std::abs(la[i]) + std::abs(lb[i]) + he[i];
+    const double near = std::sqrt(MinSqDistLocalSegmentAabb(la, lb, he) * (1 - 1e-9)) - 1e-5 * spread;
+    if (near > 0 && near * near * (1 - 1e-5) > reach2) return false;
     return SqDistLocalSegmentAabb(la, lb, he) <= reach2;
 }
 
