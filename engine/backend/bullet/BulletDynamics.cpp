@@ -271,9 +271,9 @@ void Dynamics::SetShape(Body* body, const ShapePart* parts, size_t count) {
     });
 }
 
-void Dynamics::SetMass(Body* body, float mass) {
+void Dynamics::SetMass(Body* body, float mass, bool shapeFollows) {
     body->mass = mass;
-    impl->UpdateMassProps(*body);
+    if (!shapeFollows) impl->UpdateMassProps(*body);
 }
 
 void Dynamics::SetFilter(Body* body, uint32_t group, uint32_t mask) {

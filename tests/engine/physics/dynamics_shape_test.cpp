@@ -100,3 +100,50 @@ TEST(DynamicsShape, AResizedPartMovesExactlyAsANewOne) {
         EXPECT_NE(Simulate(same, false).values, resized.values);
     }
 }
+
+// A new mass that comes with a new shape is worked in once, with the shape: the body then moves
+// exactly as one whose mass was worked in on its own first, a force already applied included
+// (a mass past the solver's range changes the scale forces are given in).
+TEST(DynamicsShape, AMassChangedWithTheShapeMovesAsOneChangedAlone) {
+    for (float mass : {6000.0f, 2.0e9f}) {
+        SCOPED_TRACE(mass);
+        std::vector<float> runs[2];
+        for (bool together : {false, true}) {
+            Dynamics world(Vector3(0, -9.81f, 0));
+            Body* floor = world.CreateBody(BodyType::Static);
+            ShapePart ground = Box({20, 0.5f, 20});
+            world.SetShape(floor, &ground, 1);
+            world.SetFilter(floor, 1, 1);
+            world.SetPose(floor, {0, -0.5f, 0}, Quaternion::identity());
+            world.AddToWorld(floor);
+            Body* body = world.CreateBody(BodyType::Dynamic);
+            ShapePart before = Box({0.5f, 0.6f, 0.4f}, {0, 0.2f, 0}), after = Box({0.4f, 0.5f, 0.3f}, {0, 0.1f, 0});
+            world.SetMass(body, 4000);
+            world.SetFilter(body, 1, 1);
+            world.SetShape(body, &before, 1);
+            world.AddToWorld(body);
+            world.SetPose(body, {0, 1, 0}, Quaternion::Euler(Vector3(10, 20, 5)));
+            Trace t;
+            for (int i = 0; i < 80; ++i) {
+                if (i == 10) {
+                    world.ApplyCentralForce(body, {4000.0f * 30, 0, 0});
+                    world.SetMass(body, mass, together);
+                    world.SetGravityEnabled(body, true);
+                    world.SetShape(body, &after, 1);
+                }
+                world.Step(0.02f);
+                Vector3 p;
+                Quaternion q;
+                world.GetPose(body, p, q);
+                t.Add(p);
+                t.Add(q);
+                t.Add(world.LinearVelocity(body));
+            }
+            runs[together] = t.values;
+            world.DestroyBody(body);
+            world.DestroyBody(floor);
+        }
+        ASSERT_EQ(runs[0].size(), runs[1].size());
+        EXPECT_EQ(std::memcmp(runs[0].data(), runs[1].data(), runs[0].size() * sizeof(float)), 0);
+    }
+}
