@@ -30,6 +30,7 @@
 namespace engine {
 
 class Renderer;
+class RenderWorld;
 
 class Camera final : public Component {
 public:
@@ -87,8 +88,11 @@ private:
     // The values in use: field of view clamped to [0.01, 179], near at least 1e-4 and far
     // beyond near, so a bad setting never divides by zero.
     Lens CurrentLens() const;
+    // The render world this camera is enabled in, else the current engine's (made on first use).
+    const RenderWorld& World() const;
 
     std::vector<Renderer*> visible;
+    RenderWorld* world = nullptr;  // set while enabled: spares a service look-up per pixel size
 };
 
 class GeometryUtility {

@@ -91,6 +91,7 @@ RenderWorld::~RenderWorld() {
     // Components that outlive the world (never, in a normal shutdown) must not call back.
     for (Renderer* r : renderers) r->world = nullptr, r->worldIndex = -1;
     for (ParticleSystem* p : particleSystems) p->world = nullptr, p->worldIndex = -1;
+    for (Camera* c : cameras) c->world = nullptr;
 }
 
 void RenderWorld::SetRenderScale(float scale) {
@@ -442,11 +443,15 @@ void RenderWorld::Remove(Renderer* r) {
     }
 }
 
-void RenderWorld::Add(Camera* c) { InsertByCreation(cameras, c); }
+void RenderWorld::Add(Camera* c) {
+    InsertByCreation(cameras, c);
+    c->world = this;
+}
 
 void RenderWorld::Remove(Camera* c) {
     std::erase(cameras, c);
     c->visible.clear();
+    if (c->world == this) c->world = nullptr;
 }
 
 void RenderWorld::Add(Light* l) { InsertByCreation(lights, l); }

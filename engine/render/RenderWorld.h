@@ -93,6 +93,7 @@ public:
 private:
     friend class Renderer;
     friend class MeshFilter;
+    friend class Camera;
     struct CameraPass;
     // What the pass keeps per enabled renderer, side by side in one array.
     struct Entry {
