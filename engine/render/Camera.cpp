@@ -80,14 +80,16 @@ const std::vector<Camera*>& Camera::allCameras() {
     return w ? w->Cameras() : none;
 }
 
+const RenderWorld& Camera::World() const { return world ? *world : Engine::Current().Service<RenderWorld>(); }
+
 int Camera::pixelWidth() const {
-    Engine& e = Engine::Current();
-    return std::max(0, static_cast<int>(std::lround(static_cast<double>(e.screen.width) * e.Service<RenderWorld>().RenderScale())));
+    const RenderWorld& w = World();
+    return std::max(0, static_cast<int>(std::lround(static_cast<double>(w.engine.screen.width) * w.RenderScale())));
 }
 
 int Camera::pixelHeight() const {
-    Engine& e = Engine::Current();
-    return std::max(0, static_cast<int>(std::lround(static_cast<double>(e.screen.height) * e.Service<RenderWorld>().RenderScale())));
+    const RenderWorld& w = World();
+    return std::max(0, static_cast<int>(std::lround(static_cast<double>(w.engine.screen.height) * w.RenderScale())));
 }
 
 float Camera::aspect() const {

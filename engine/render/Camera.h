@@ -30,6 +30,7 @@
 namespace engine {
 
 class Renderer;
+class RenderWorld;
 
 class Camera final : public Component {
 public:
@@ -88,8 +89,11 @@ private:
     // beyond near, so a bad setting never divides by zero.
     Lens CurrentLens() const;
     Vector3 ViewportPoint(const Vector3& worldPoint, const Lens& lens) const;
+    // The render world this camera is enabled in, else the current engine's (made on first use).
+    const RenderWorld& World() const;
 
     std::vector<Renderer*> visible;
+    RenderWorld* world = nullptr;  // set while enabled: spares a service look-up per pixel size
 
 public:
     // Many points of one frame through one camera: the lens and the image size (each asks the

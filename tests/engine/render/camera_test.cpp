@@ -158,6 +158,17 @@ TEST_F(CameraTest, PixelSizeFollowsScreenAndRenderScale) {
     RenderSettings::SetRenderScale(1.0f);
     Ray full = cam->ScreenPointToRay(Vector3(1080, 1920, 0));
     EXPECT_TRUE(Vector3::Approximately(scaled.direction, full.direction));
+    // Enabled or not, the size follows the screen of the moment.
+    engine.screen.width = 720;
+    EXPECT_EQ(cam->pixelWidth(), 720);
+    cam->SetEnabled(false);
+    engine.screen.height = 1280;
+    EXPECT_EQ(cam->pixelHeight(), 1280);
+    RenderSettings::SetRenderScale(0.5f);
+    EXPECT_EQ(cam->pixelWidth(), 360);
+    cam->SetEnabled(true);
+    EXPECT_EQ(cam->pixelHeight(), 640);
+    RenderSettings::SetRenderScale(1.0f);
 
     engine::LogCapture log;
     RenderSettings::SetRenderScale(std::nanf(""));
