@@ -170,7 +170,8 @@ struct PhysicsWorld::Impl final : WorldSlots, TriggerPairs::Host, RestingBodies:
             RetagBody(id);
         }
         if ((dirty & kMass) && !b.kinematic) {
-            dynamics.SetMass(b.handle, rb.massValue);
+            // A shape change below works the new mass in with the new shape.
+            dynamics.SetMass(b.handle, rb.massValue, (dirty & kShape) != 0);
             dynamics.SetDrag(b.handle, rb.dragValue, rb.angularDragValue, lastDt);
             dynamics.SetGravityEnabled(b.handle, rb.gravity);
         }

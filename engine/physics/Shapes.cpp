@@ -159,9 +159,10 @@ float SqDistPointBox(const Vector3& p, const WorldShape& box) {
     return SqDistLocalPointAabb(ToLocal(box, p), box.halfExtents);
 }
 
-float SqDistSegmentBox(const Vector3& a, const Vector3& b, const WorldShape& box) {
-    Vector3 la = ToLocal(box, a), lb = ToLocal(box, b);
-    const Vector3& he = box.halfExtents;
+namespace {
+
+// The squared distance from the segment la-lb (in the box's frame) to the box |x| <= he.
+float SqDistLocalSegmentAabb(const Vector3& la, const Vector3& lb, const Vector3& he) {
     if (SegmentHitsLocalAabb(la, lb, he)) return 0;
     // The squared distance to a convex set is convex along the segment: golden-section search.
     auto f = [&](float t) { return SqDistLocalPointAabb(la + (lb - la) * t, he); };
@@ -187,6 +188,84 @@ float SqDistSegmentBox(const Vector3& a, const Vector3& b, const WorldShape& box
     return std::min({f1, f2, f(0), f(1)});
 }
 
+// The least squared distance from the segment la-lb to the box |x| <= he, in double precision:
+// along the segment it is a convex piecewise quadratic whose pieces end where a coordinate
+// crosses a face plane, so its least value is at a piece's end or a piece's own minimum.
+double MinSqDistLocalSegmentAabb(const Vector3& la, const Vector3& lb, const Vector3& he) {
+    double a[3], d[3], e[3];
+    for (int i = 0; i < 3; ++i) a[i] = la[i], d[i] = static_cast<double>(lb[i]) - la[i], e[i] = he[i];
+    auto at = [&](double t) {
+        double sq = 0;
+        for (int i = 0; i < 3; ++i) {
+            const double v = std::abs(a[i] + d[i] * t) - e[i];
+            if (v > 0) sq += v * v;
+        }
+        return sq;
+    };
+    double ends[8] = {0, 1};
+    int n = 2;
+    for (int i = 0; i < 3; ++i)
+        if (d[i] != 0)
+            for (double face : {-e[i], e[i]}) {
+                const double t = (face - a[i]) / d[i];
+                if (t > 0 && t < 1) ends[n++] = t;
+            }
+    for (int k = 1; k < n; ++k)  // at most eight: insertion sort
+        for (int j = k; j > 0 && ends[j] < ends[j - 1]; --j) std::swap(ends[j], ends[j - 1]);
+    double best = std::min(at(0), at(1));
+    for (int k = 0; k + 1 < n; ++k) {
+        const double t0 = ends[k], t1 = ends[k + 1], mid = 0.5 * (t0 + t1);
+        // On this piece each axis is below, inside or above the box throughout.
+        double qa = 0, qb = 0;
+        for (int i = 0; i < 3; ++i) {
+            const double v = a[i] + d[i] * mid;
+            if (v > e[i] || v < -e[i]) {
+                const double c = v > 0 ? e[i] : -e[i];
+                qa += d[i] * d[i];
+                qb += d[i] * (a[i] - c);
+            }
+        }
+        best = std::min(best, at(t0));
+        if (qa > 0) best = std::min(best, at(std::clamp(-qb / qa, t0, t1)));
+    }
+    return best;
+}
+
+// SqDistLocalSegmentAabb(la, lb, he) <= reach * reach, deciding most cases without the search and
+// always as the search would: its result is one of the distances it samples along the segment,
+// so an end within reach settles it, and so does a lower bound for every sample beyond reach.
+bool LocalSegmentAabbWithin(const Vector3& la, const Vector3& lb, const Vector3& he, float reach) {
+    const float reach2 = reach * reach;
+    const Vector3 d = lb - la;
+    // Shapes gone non-finite: the search alone says what it says.
+    if (!std::isfinite(la.x + la.y + la.z + d.x + d.y + d.z)) return SqDistLocalSegmentAabb(la, lb, he) <= reach2;
+    if (SegmentHitsLocalAabb(la, lb, he)) return 0 <= reach2;
+    const Vector3 end = la + d * 1.0f;  // the sample at t = 1, as the search forms it
+    if (SqDistLocalPointAabb(la, he) <= reach2 || SqDistLocalPointAabb(end, he) <= reach2) return true;
+    // Every sample lies within the segment's bounds (up to rounding, which the slack covers), so
+    // its distance on each axis is at least the gap between those bounds and the box.
+    float bound = 0;
+    for (int i = 0; i < 3; ++i) {
+        const float lo = std::min(la[i], lb[i]), hi = std::max(la[i], lb[i]);
+        const float slack = 1e-5f * (std::abs(la[i]) + std::abs(lb[i]) + he[i]);
+        const float gap = std::max({lo - he[i], -he[i] - hi, 0.0f}) - slack;
+        if (gap > 0) bound += gap * gap;
+    }
+    if (bound * (1.0f - 1e-5f) > reach2) return false;
+    // The true distance, and the same slack: beyond reach, every sample is too.
+    float spread = 0;
+    for (int i = 0; i < 3; ++i) spread += std::abs(la[i]) + std::abs(lb[i]) + he[i];
+    const double near = std::sqrt(MinSqDistLocalSegmentAabb(la, lb, he) * (1 - 1e-9)) - 1e-5 * spread;
+    if (near > 0 && near * near * (1 - 1e-5) > reach2) return false;
+    return SqDistLocalSegmentAabb(la, lb, he) <= reach2;
+}
+
+}  // namespace
+
+float SqDistSegmentBox(const Vector3& a, const Vector3& b, const WorldShape& box) {
+    return SqDistLocalSegmentAabb(ToLocal(box, a), ToLocal(box, b), box.halfExtents);
+}
+
 bool Overlap(const WorldShape& a, const WorldShape& b, float margin) {
     // Order the pair so that a.kind <= b.kind: sphere < box < capsule.
     if (static_cast<int>(a.kind) > static_cast<int>(b.kind)) return Overlap(b, a, margin);
@@ -205,8 +284,11 @@ bool Overlap(const WorldShape& a, const WorldShape& b, float margin) {
         case ShapeKind::Box:
             switch (b.kind) {
                 case ShapeKind::Box: return BoxBox(a, b, margin);
-                case ShapeKind::Capsule:
-                    return within(SqDistSegmentBox(b.SegmentStart(), b.SegmentEnd(), a), b.radius + margin);
+                case ShapeKind::Capsule: {
+                    const float reach = b.radius + margin;
+                    return reach >= 0 && LocalSegmentAabbWithin(ToLocal(a, b.SegmentStart()),
+                                                                 ToLocal(a, b.SegmentEnd()), a.halfExtents, reach);
+                }
                 case ShapeKind::Sphere: break;
             }
             break;

@@ -60,6 +60,12 @@ public:
     void Query(const Aabb& bounds, F&& visit) const {
         for (const Entry& e : bigItems) visit(e);
         Range q = RangeOf(bounds);
+        if (q.x0 == q.x1 && q.z0 == q.z1) {
+            // One cell: every item in it is reported here and nowhere else.
+            if (const Cell* cell = FindCell(q.x0, q.z0))
+                for (const Entry& e : cell->entries) visit(e);
+            return;
+        }
         for (int32_t x = q.x0; x <= q.x1; ++x)
             for (int32_t z = q.z0; z <= q.z1; ++z) {
                 const Cell* cell = FindCell(x, z);

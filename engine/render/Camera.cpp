@@ -80,14 +80,16 @@ const std::vector<Camera*>& Camera::allCameras() {
     return w ? w->Cameras() : none;
 }
 
+const RenderWorld& Camera::World() const { return world ? *world : Engine::Current().Service<RenderWorld>(); }
+
 int Camera::pixelWidth() const {
-    Engine& e = Engine::Current();
-    return std::max(0, static_cast<int>(std::lround(static_cast<double>(e.screen.width) * e.Service<RenderWorld>().RenderScale())));
+    const RenderWorld& w = World();
+    return std::max(0, static_cast<int>(std::lround(static_cast<double>(w.engine.screen.width) * w.RenderScale())));
 }
 
 int Camera::pixelHeight() const {
-    Engine& e = Engine::Current();
-    return std::max(0, static_cast<int>(std::lround(static_cast<double>(e.screen.height) * e.Service<RenderWorld>().RenderScale())));
+    const RenderWorld& w = World();
+    return std::max(0, static_cast<int>(std::lround(static_cast<double>(w.engine.screen.height) * w.RenderScale())));
 }
 
 float Camera::aspect() const {
@@ -134,8 +136,12 @@ Ray Camera::ScreenPointToRay(const Vector3& s) const {
     return ViewportPointToRay(Vector3(s.x / w, s.y / h, s.z));
 }
 
-Vector3 Camera::WorldToViewportPoint(const Vector3& p) const {
-    Lens l = CurrentLens();
+Vector3 Camera::WorldToViewportPoint(const Vector3& p) const { return ViewportPoint(p, CurrentLens()); }
+
+Camera::Projector::Projector(const Camera& camera)
+    : cam(camera), lens(camera.CurrentLens()), width(camera.pixelWidth()), height(camera.pixelHeight()) {}
+
+Vector3 Camera::ViewportPoint(const Vector3& p, const Lens& l) const {
     const Transform& t = transform();
     Vector3 local = Quaternion::Inverse(t.rotation()) * (p - t.position());
     // The perspective divide by the distance in front; exactly on the camera plane the point

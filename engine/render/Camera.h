@@ -30,6 +30,7 @@
 namespace engine {
 
 class Renderer;
+class RenderWorld;
 
 class Camera final : public Component {
 public:
@@ -87,8 +88,34 @@ private:
     // The values in use: field of view clamped to [0.01, 179], near at least 1e-4 and far
     // beyond near, so a bad setting never divides by zero.
     Lens CurrentLens() const;
+    Vector3 ViewportPoint(const Vector3& worldPoint, const Lens& lens) const;
+    // The render world this camera is enabled in, else the current engine's (made on first use).
+    const RenderWorld& World() const;
 
     std::vector<Renderer*> visible;
+    RenderWorld* world = nullptr;  // set while enabled: spares a service look-up per pixel size
+
+public:
+    // Many points of one frame through one camera: the lens and the image size (each asks the
+    // renderer for its scale) are worked out once. The results are WorldToViewportPoint's and
+    // WorldToScreenPoint's while the camera's lens settings, the screen and the render scale
+    // stay as they were when it was made; the camera may move.
+    class Projector {
+    public:
+        explicit Projector(const Camera& camera);
+        int pixelWidth() const { return width; }
+        int pixelHeight() const { return height; }
+        Vector3 WorldToViewportPoint(const Vector3& worldPoint) const { return cam.ViewportPoint(worldPoint, lens); }
+        Vector3 WorldToScreenPoint(const Vector3& worldPoint) const {
+            const Vector3 v = WorldToViewportPoint(worldPoint);
+            return Vector3(v.x * static_cast<float>(width), v.y * static_cast<float>(height), v.z);
+        }
+
+    private:
+        const Camera& cam;
+        Lens lens;
+        int width, height;
+    };
 };
 
 class GeometryUtility {

@@ -52,10 +52,19 @@ public:
 
     void SimulateParticles(float dt);
     // Marks, for every enabled camera, the enabled renderers whose world bounds meet its frustum
-    // (near to far clip) on a layer in its culling mask; fills Camera::visibleRenderers() and
-    // sets Renderer::isVisible. Allocates nothing once the lists have grown to their size.
+    // (near to far clip) on a layer in its culling mask; fills Camera::visibleRenderers() (in
+    // the order of Renderers()) and sets Renderer::isVisible. Allocates nothing once the lists
+    // have grown to their size.
+    //
+    // Renderers that stood still for a few passes are kept in a coarse grid of cells, each with
+    // the box round its members; a cell wholly outside a camera's frustum (or wholly inside it,
+    // with a margin for rounding) decides for all its members at once, the others are tested
+    // one by one, so the answer is the one-by-one test's answer for every renderer.
     void UpdateVisibility();
     uint64_t VisibilityPasses() const { return passes; }
+    // Cells of still renderers in use, and how many renderers they hold (for tests and benches).
+    size_t VisibilityCells() const;
+    size_t RenderersInCells() const;
 
     // Enabled components on active objects. Renderers and particle systems in no particular
     // order; cameras and lights in creation order of their objects.
@@ -84,6 +93,7 @@ public:
 private:
     friend class Renderer;
     friend class MeshFilter;
+    friend class Camera;
     struct CameraPass;
     // What the pass keeps per enabled renderer, side by side in one array.
     struct Entry {
@@ -93,9 +103,20 @@ private:
         const Transform* transform = nullptr;
         uint64_t change = 0;
         Renderer* renderer = nullptr;
+        uint64_t stillSince = 0;  // the pass in which the bounds last changed
+        int32_t cell = -1;        // the grid cell holding this still renderer, or -1
+        int32_t cellPrev = -1, cellNext = -1;  // neighbours in the cell's list of entries
         bool content = false;
         bool particles = false;
-        bool visible = false;
+    };
+    // A square of the ground plane: the box round the renderers in it and a list of them.
+    // Cells are grouped in blocks of 4 x 4 squares, with the box round their cells.
+    struct Cell {
+        Vector3 lo, hi;
+        int32_t x = 0, z = 0;
+        int32_t head = -1;  // first entry, or for a block its first cell
+        uint32_t members = 0;
+        int32_t block = -1, nextInBlock = -1;
     };
     void ReadSceneSettings();
     // Brings an entry's bounds up to date; false when there is nothing to draw.
@@ -103,6 +124,16 @@ private:
     bool RefreshEntry(Entry& e);
     // The mesh holder of r went away (its MeshFilter was destroyed).
     void ForgetMeshSlot(Renderer* r);
+    // Grid membership: an entry leaves its cell whenever its bounds change.
+    void LeaveCell(Entry& e);
+    void JoinCell(Entry& e);
+    int32_t CellAt(int32_t x, int32_t z);
+    static int32_t Find(std::vector<Cell>& list, std::vector<int32_t>& slots, int32_t x, int32_t z, bool& added);
+    // Sets the entry's bit in viewBits for every camera pass that sees it.
+    void TestEntry(size_t index, const Entry& e, bool anyMask);
+    // The members of every cell, camera by camera: none when the cell's box is wholly outside
+    // the frustum, all when it is wholly inside, else one by one.
+    void TestCells(bool anyMask);
 
     Engine& engine;
     std::vector<Renderer*> renderers;
@@ -111,6 +142,17 @@ private:
     std::vector<Light*> lights;
     std::vector<ParticleSystem*> particleSystems;
     std::vector<CameraPass> cameraPasses;
+    std::vector<Cell> cells;
+    std::vector<int32_t> cellSlots;  // open-addressed table of cell indices by square, -1 empty
+    std::vector<Cell> blocks;
+    std::vector<int32_t> blockSlots;
+    size_t cellMembers = 0;
+    // One bit per entry: per camera pass what it sees this pass (pass after pass, words of 64),
+    // and what some camera saw (the last pass's, and this pass's being made).
+    std::vector<uint64_t> viewBits;
+    std::vector<uint64_t> seenBits;
+    std::vector<uint64_t> nextSeenBits;
+    size_t bitWords = 0;
     float renderScale = 1.0f;
     uint64_t passes = 0;
     const Json* settingsReadFor = nullptr;  // the settings block `scene` was read from

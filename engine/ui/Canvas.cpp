@@ -72,26 +72,34 @@ void Canvas::SyncTree(const Transform& t) {
     for (const Transform* child : t.children()) SyncTree(*child);
 }
 
-void Canvas::UpdateLayout() const { SyncTree(transform()); }
+void Canvas::UpdateLayout() const {
+    // Nothing in a sync changes a size: every parent's rectangle is worked out once.
+    const RectTransform::LayoutPass pass;
+    SyncTree(transform());
+}
 
 void Canvas::Awake() {
     RectTransform& r = rectTransform();
     r.ownCanvas = this;
+    RectTransform::LayoutChanged();
     r.Sync();
 }
 
 void Canvas::OnEnable() {
     system = &Engine::Current().Service<EventSystem>();
     enableOrder = system->Register(this);
+    RectTransform::LayoutChanged();
 }
 
 void Canvas::OnDisable() {
     if (system) system->Unregister(this);
     system = nullptr;
+    RectTransform::LayoutChanged();
 }
 
 void Canvas::OnDestroy() {
     if (auto* r = GetComponent<RectTransform>(); r && r->ownCanvas == this) r->ownCanvas = nullptr;
+    RectTransform::LayoutChanged();
 }
 
 }  // namespace engine

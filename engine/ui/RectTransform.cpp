@@ -12,6 +12,26 @@ namespace engine {
 
 GLOOPOLIS_COMPONENT(engine::RectTransform, "RectTransform");
 
+namespace {
+// The open layout pass: its number (0 when none is open) and how deeply passes are nested.
+// Per thread, as every engine runs on one.
+thread_local uint64_t openPass = 0;
+thread_local uint64_t lastPass = 0;
+thread_local int passDepth = 0;
+}  // namespace
+
+RectTransform::LayoutPass::LayoutPass() {
+    if (passDepth++ == 0) openPass = ++lastPass;
+}
+
+RectTransform::LayoutPass::~LayoutPass() {
+    if (--passDepth == 0) openPass = 0;
+}
+
+void RectTransform::LayoutChanged() {
+    if (openPass) openPass = ++lastPass;
+}
+
 void RectTransform::Describe(FieldSet<RectTransform>& f) {
     f.Field("anchorMin", &RectTransform::anchorMinValue);
     f.Field("anchorMax", &RectTransform::anchorMaxValue);
@@ -29,46 +49,85 @@ void RectTransform::OnDataLoaded() {
     // Authored anchored positions win over the object's plain "position"; a copy made by
     // Instantiate then moves the transform and Sync reads that move back.
     if (!ownCanvas) ownCanvas = GetComponent<Canvas>();
+    LayoutChanged();
     Sync();
 }
 
 void RectTransform::Awake() {
     if (!ownCanvas) ownCanvas = GetComponent<Canvas>();
+    LayoutChanged();
     Sync();
 }
 
-void RectTransform::OnDestroy() { ownCanvas = nullptr; }
+void RectTransform::OnDestroy() {
+    ownCanvas = nullptr;
+    LayoutChanged();
+}
 
 Canvas* RectTransform::canvas() const {
+    if (openPass && canvasPass == openPass) return canvasSeen;
+    // The outermost enabled canvas: this object's, overridden by any above it. The nearest
+    // rectangle above answers for everything from there up (remembered in a pass).
     Canvas* found = nullptr;
-    for (const Transform* t = &transform(); t; t = t->parent())
-        if (auto* c = t->gameObject().GetComponent<Canvas>(); c && c->enabled()) found = c;
+    if (auto* c = GetComponent<Canvas>(); c && c->enabled()) found = c;
+    const Transform* parent = transform().parent();
+    for (const Transform* p = parent; p; p = p->parent()) {
+        const RectTransform* r = p == parent ? ParentRectTransform() : p->gameObject().GetComponent<RectTransform>();
+        if (r) {
+            if (Canvas* above = r->canvas()) found = above;
+            break;
+        }
+        if (auto* c = p->gameObject().GetComponent<Canvas>(); c && c->enabled()) found = c;
+    }
+    if (openPass) {
+        canvasPass = openPass;
+        canvasSeen = found;
+    }
     return found;
 }
 
-Rect RectTransform::ParentRect() const {
+const RectTransform* RectTransform::ParentRectTransform() const {
     const Transform* p = transform().parent();
-    if (!p) return Rect();
+    if (!p) return nullptr;
     const RectTransform* parentRect = p == parentSeen ? parentRectSeen.get() : nullptr;
     if (!parentRect) {
         parentRect = p->gameObject().GetComponent<RectTransform>();
         parentSeen = p;
         parentRectSeen = const_cast<RectTransform*>(parentRect);
     }
+    return parentRect;
+}
+
+Rect RectTransform::ParentRect() const {
+    const RectTransform* parentRect = ParentRectTransform();
     return parentRect ? parentRect->rect() : Rect();
 }
 
-Vector2 RectTransform::RectSize() const {
-    if (ownCanvas && ownCanvas->enabled() && ownCanvas->isRootCanvas()) return ownCanvas->size();
-    Rect parent = ParentRect();
-    return parent.size() * (anchorMaxValue - anchorMinValue) + sizeDeltaValue;
+bool RectTransform::CoversScreen() const {
+    if (openPass && sizePass == openPass) return coversScreenSeen;
+    return ownCanvas && ownCanvas->enabled() && ownCanvas->isRootCanvas();
 }
 
+Vector2 RectTransform::RectSize() const { return rect().size(); }
+
 Rect RectTransform::rect() const {
-    Vector2 size = RectSize();
-    Vector2 pv = pivotValue;
-    if (ownCanvas && ownCanvas->enabled() && ownCanvas->isRootCanvas()) pv = Vector2(0.5f, 0.5f);
-    return Rect(-pv.x * size.x, -pv.y * size.y, size.x, size.y);
+    if (openPass && sizePass == openPass) return rectSeen;
+    const bool covers = ownCanvas && ownCanvas->enabled() && ownCanvas->isRootCanvas();
+    Vector2 size;
+    if (covers) {
+        size = ownCanvas->size();
+    } else {
+        Rect parent = ParentRect();
+        size = parent.size() * (anchorMaxValue - anchorMinValue) + sizeDeltaValue;
+    }
+    const Vector2 pv = covers ? Vector2(0.5f, 0.5f) : pivotValue;
+    const Rect r(-pv.x * size.x, -pv.y * size.y, size.x, size.y);
+    if (openPass) {
+        sizePass = openPass;
+        rectSeen = r;
+        coversScreenSeen = covers;
+    }
+    return r;
 }
 
 Vector2 RectTransform::AnchorReference() const {
@@ -80,7 +139,7 @@ Vector2 RectTransform::AnchorReference() const {
 
 void RectTransform::Sync() {
     Transform& t = transform();
-    if (ownCanvas && ownCanvas->enabled() && ownCanvas->isRootCanvas()) {
+    if (CoversScreen()) {
         // A root canvas covers the screen: centred, scaled from reference to screen pixels.
         const float s = ownCanvas->scaleFactor();
         const Vector3 centre(Screen::width() * 0.5f, Screen::height() * 0.5f, 0.0f);
@@ -147,27 +206,34 @@ void RectTransform::SetAnchoredPosition(Vector2 v) {
 void RectTransform::SetAnchorMin(Vector2 v) {
     Sync();
     anchorMinValue = v;
+    LayoutChanged();
     Sync();
 }
 
 void RectTransform::SetAnchorMax(Vector2 v) {
     Sync();
     anchorMaxValue = v;
+    LayoutChanged();
     Sync();
 }
 
 void RectTransform::SetPivot(Vector2 v) {
     Sync();
     pivotValue = v;
+    LayoutChanged();
     Sync();
 }
 
-void RectTransform::SetSizeDelta(Vector2 v) { sizeDeltaValue = v; }
+void RectTransform::SetSizeDelta(Vector2 v) {
+    if (v != sizeDeltaValue) LayoutChanged();
+    sizeDeltaValue = v;
+}
 
 void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
     const int i = static_cast<int>(axis);
     const float parentSize = ParentRect().size()[i];
     sizeDeltaValue[i] = size - parentSize * (anchorMaxValue[i] - anchorMinValue[i]);
+    LayoutChanged();
 }
 
 void RectTransform::GetWorldCorners(Vector3 corners[4]) const {

@@ -15,6 +15,13 @@
 //
 // Values follow the parent lazily: every getter brings the element up to date with its
 // parent first, and the UI system brings all elements up to date once per frame.
+//
+// A rectangle's size hangs on every ancestor's up to the canvas, so reading it climbs the
+// tree. Inside a LayoutPass each element's rectangle and canvas are worked out once and reused
+// (a frame's layout reads the same parents for every child): the pass must not re-parent
+// objects, resize the screen or change a canvas's settings. Anchor, pivot and size changes
+// made in a pass, and rectangles or canvases added, removed, enabled or disabled in it, start
+// afresh.
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/data/FieldsFwd.h"
@@ -61,6 +68,18 @@ public:
     // The root canvas of the element, or null when it is not under one.
     Canvas* canvas() const;
 
+    // Opens a span in which sizes and canvases are remembered (see the top of this file).
+    // Passes nest; the outermost one decides.
+    class LayoutPass {
+    public:
+        LayoutPass();
+        ~LayoutPass();
+        LayoutPass(const LayoutPass&) = delete;
+        LayoutPass& operator=(const LayoutPass&) = delete;
+    };
+    // Forgets what the open pass remembered (a change that can alter sizes was made in it).
+    static void LayoutChanged();
+
     static void Describe(FieldSet<RectTransform>& f);
     void OnDataLoaded() override;
     void Awake() override;
@@ -70,6 +89,8 @@ private:
     friend class Canvas;
     void Sync();
     Vector2 RectSize() const;
+    // Whether the element is a root canvas's own rectangle (it then covers the screen).
+    bool CoversScreen() const;
     // The parent rectangle in the parent's local space; zero-sized when there is no parent
     // rectangle.
     Rect ParentRect() const;
@@ -90,6 +111,12 @@ private:
     // read climbs to the canvas, and a component search at each step was most of a layout.
     mutable const Transform* parentSeen = nullptr;
     mutable Ref<RectTransform> parentRectSeen;
+    const RectTransform* ParentRectTransform() const;
+    // What the pass numbered *Pass remembered.
+    mutable uint64_t sizePass = 0, canvasPass = 0;
+    mutable Rect rectSeen;
+    mutable bool coversScreenSeen = false;
+    mutable Canvas* canvasSeen = nullptr;
 };
 
 // The RectTransform of an object, added when it has none yet.

@@ -110,7 +110,7 @@ engine::Rect Marker::LabelExtent() const {
         const engine::RectTransform& r = t->rectTransform();
         const float b = r.anchoredPosition().y - r.pivot().y * r.sizeDelta().y;
         // The outline reaches a couple of pixels past the strokes.
-        const engine::Canvas* canvas = t->canvas();
+        const engine::Canvas* canvas = r.canvas();
         const float width = (t == levels ? levelsWidth : nickWidth).Of(*t, canvas ? canvas->scaleFactor() : 1.0f);
         half = std::max(half, width * 0.5f + 3);
         bottom = any ? std::min(bottom, b) : b;
@@ -210,13 +210,13 @@ void EnemyMarkerViewer::LogicUpdate() {
     if (!cam) return;
     // The camera's own image size: with a render scale below 1 it is smaller than the screen,
     // and its screen points are pixels of that image.
-    const engine::Rect inner =
-        InnerRect(engine::Vector2(static_cast<float>(cam->pixelWidth()), static_cast<float>(cam->pixelHeight())));
+    const ScreenProjector projector(*cam);
+    const engine::Rect inner = InnerRect(engine::Vector2(projector.pixelWidth(), projector.pixelHeight()));
     for (size_t i = 0; i < markers.size(); ++i) {
         Marker* marker = markers[i];
         Placement placement;
-        if (!Place(cam->WorldToScreenPoint(marker->SlimePosition()), inner, placement)) continue;
-        marker->UpdatePosition(placement.inside, CameraToOverlay(*cam, placement.position),
+        if (!Place(projector.WorldToScreenPoint(marker->SlimePosition()), inner, placement)) continue;
+        marker->UpdatePosition(placement.inside, projector.ToOverlay(placement.position),
                                engine::Vector3(0, 0, placement.angle));
     }
     const auto* rect = GetComponent<engine::RectTransform>();
@@ -224,11 +224,11 @@ void EnemyMarkerViewer::LogicUpdate() {
     const float scale = canvas ? canvas->scaleFactor() : 1.0f;
     const engine::Rect screen(0, 0, static_cast<float>(engine::Screen::width()),
                               static_cast<float>(engine::Screen::height()));
-    PlacePlayerMark(*cam, scale);
+    PlacePlayerMark(projector, scale);
     LayOutLabels(*cam, screen, scale);
 }
 
-void EnemyMarkerViewer::PlacePlayerMark(const engine::Camera& cam, float scale) {
+void EnemyMarkerViewer::PlacePlayerMark(const ScreenProjector& projector, float scale) {
     playerMarkShown = false;
     if (!playerMark) return;
     const bool alive = player && player->gameObject().activeInHierarchy() && !player->IsDead();
@@ -236,7 +236,7 @@ void EnemyMarkerViewer::PlacePlayerMark(const engine::Camera& cam, float scale) 
     if (!alive) return;
     const float r = player->Size ? player->Size->Radius() : 0.5f;
     const engine::Vector3 top = player->position() + engine::Vector3(0, 2 * r, 0);
-    const engine::Vector3 p = cam.WorldToScreenPoint(top);
+    const engine::Vector3 p = projector.WorldToScreenPoint(top);
     if (p.z <= 0) {
         playerMark->gameObject().SetActive(false);
         return;
@@ -245,7 +245,7 @@ void EnemyMarkerViewer::PlacePlayerMark(const engine::Camera& cam, float scale) 
     markTime += engine::Time::deltaTime();
     const engine::Vector2 size = playerMark->sizeDelta() * scale;
     const float bob = (0.5f + 0.5f * std::sin(markTime * 5.0f)) * 8.0f * scale;
-    const engine::Vector3 at = CameraToOverlay(cam, p);
+    const engine::Vector3 at = projector.ToOverlay(p);
     const engine::Vector3 centre(at.x, at.y + size.y * 0.5f + 6 * scale + bob, 0);
     playerMark->transform().SetPosition(centre);
     playerMarkRect = engine::Rect(centre.x - size.x * 0.5f, centre.y - size.y * 0.5f - bob, size.x, size.y + 8 * scale);
@@ -266,6 +266,9 @@ engine::Rect Inside(engine::Rect r, const engine::Rect& bounds) {
 }  // namespace
 
 void EnemyMarkerViewer::LayOutLabels(const engine::Camera& cam, const engine::Rect& screen, float scale) {
+    // Labels move and fade here, nothing is resized: the rectangles read are worked out once.
+    const engine::RectTransform::LayoutPass pass;
+    const ScreenProjector projector(cam);
     const float margin = edgeMargin * scale, gap = labelGap * scale;
     const engine::Rect bounds(screen.x + margin, screen.y + margin, screen.width - 2 * margin,
                               screen.height - 2 * margin);
@@ -318,8 +321,8 @@ void EnemyMarkerViewer::LayOutLabels(const engine::Camera& cam, const engine::Re
         float lift = rest.y * scale;
         if (!m->Outside()) {
             // Over the top of the body, however big the bot has grown.
-            const engine::Vector3 top = cam.WorldToScreenPoint(m->SlimeTop());
-            if (top.z > 0) lift = std::max(lift, CameraToOverlay(cam, top).y - anchor.y + 40 * scale);
+            const engine::Vector3 top = projector.WorldToScreenPoint(m->SlimeTop());
+            if (top.z > 0) lift = std::max(lift, projector.ToOverlay(top).y - anchor.y + 40 * scale);
         }
         const engine::Rect authored(anchor.x + (rest.x + extent.x) * scale, anchor.y + lift + extent.y * scale,
                                     extent.width * scale, extent.height * scale);

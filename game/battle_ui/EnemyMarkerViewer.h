@@ -33,6 +33,8 @@ class Slime;
 
 namespace Zelvo::GameUI {
 
+class ScreenProjector;
+
 class Marker final : public engine::Component {
 public:
     // ---- scene data
@@ -136,7 +138,7 @@ public:
 
 private:
     engine::Camera* Camera() const;
-    void PlacePlayerMark(const engine::Camera& cam, float scale);
+    void PlacePlayerMark(const ScreenProjector& projector, float scale);
     engine::Rect playerMarkRect;
     bool playerMarkShown = false;
     float markTime = 0;

@@ -16,4 +16,27 @@ inline engine::Vector3 CameraToOverlay(const engine::Camera& camera, const engin
     return {p.x * sx, p.y * sy, p.z};
 }
 
+// The same mappings for many points in one frame: the camera's lens and image size are looked
+// up once (see Camera::Projector), the results are those of the calls above.
+class ScreenProjector {
+public:
+    explicit ScreenProjector(const engine::Camera& camera)
+        : projector(camera),
+          w(static_cast<float>(projector.pixelWidth())),
+          h(static_cast<float>(projector.pixelHeight())),
+          sx(w > 0 ? static_cast<float>(engine::Screen::width()) / w : 1.0f),
+          sy(h > 0 ? static_cast<float>(engine::Screen::height()) / h : 1.0f) {}
+
+    float pixelWidth() const { return w; }
+    float pixelHeight() const { return h; }
+    // camera.WorldToScreenPoint(p).
+    engine::Vector3 WorldToScreenPoint(const engine::Vector3& p) const { return projector.WorldToScreenPoint(p); }
+    // CameraToOverlay(camera, p).
+    engine::Vector3 ToOverlay(const engine::Vector3& p) const { return {p.x * sx, p.y * sy, p.z}; }
+
+private:
+    engine::Camera::Projector projector;
+    float w, h, sx, sy;
+};
+
 }  // namespace Zelvo::GameUI

@@ -82,6 +82,28 @@ bool IsIdentity(const ShapePart& p) {
     return p.position.sqrMagnitude() < 1e-12f && std::abs(std::abs(p.rotation.w) - 1.0f) < 1e-6f;
 }
 
+// Gives a box or sphere made by MakePartShape the size of `p` (of the same type), leaving it
+// exactly as MakePartShape would make it: the same steps from a fresh shape's margin. A body
+// being eaten shrinks every step, and this spares it a new shape each time.
+bool ResizePartShape(btCollisionShape& shape, const ShapePart& p) {
+    if (p.type == ShapeType::Box && shape.getShapeType() == BOX_SHAPE_PROXYTYPE) {
+        auto& box = static_cast<btBoxShape&>(shape);
+        btVector3 he(std::max<btScalar>(p.halfExtents.x, kMinHalfSize), std::max<btScalar>(p.halfExtents.y, kMinHalfSize),
+                     std::max<btScalar>(p.halfExtents.z, kMinHalfSize));
+        box.btConvexInternalShape::setMargin(CONVEX_DISTANCE_MARGIN);
+        const btScalar m = box.getMargin();
+        box.setImplicitShapeDimensions(he * box.getLocalScaling() - btVector3(m, m, m));
+        box.setSafeMargin(he);
+        box.setMargin(std::min<btScalar>(CONVEX_DISTANCE_MARGIN, he[he.minAxis()] * 0.5));
+        return true;
+    }
+    if (p.type == ShapeType::Sphere && shape.getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+        static_cast<btSphereShape&>(shape).setUnscaledRadius(std::max<btScalar>(p.radius, kMinHalfSize));
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 class Body {
@@ -213,9 +235,25 @@ void Dynamics::DestroyBody(Body* body) {
 void Dynamics::SetShape(Body* body, const ShapePart* parts, size_t count) {
     Body& b = *body;
     impl->Readd(b, [&] {
+        b.hasParts = count > 0;
+        // One part of the same kind as before: resized in place.
+        const bool reuse = count == 1 && b.parts.size() == 1 && (b.compound != nullptr) != IsIdentity(parts[0]) &&
+                           (!b.compound || b.compound->getNumChildShapes() == 1) && ResizePartShape(*b.parts[0], parts[0]);
+        if (reuse) {
+            if (b.compound) {
+                // Out and in again, as a new compound would get it.
+                b.compound->removeChildShapeByIndex(0);
+                b.compound->recalculateLocalAabb();
+                b.compound->addChildShape(MakeTransform(parts[0].position, parts[0].rotation), b.parts[0].get());
+                b.rb->setCollisionShape(b.compound.get());
+            } else {
+                b.rb->setCollisionShape(b.parts[0].get());
+            }
+            impl->UpdateMassProps(b);
+            return;
+        }
         b.parts.clear();
         b.compound.reset();
-        b.hasParts = count > 0;
         if (count == 0) {
             b.rb->setCollisionShape(&b.empty);
         } else if (count == 1 && IsIdentity(parts[0])) {
@@ -233,9 +271,9 @@ void Dynamics::SetShape(Body* body, const ShapePart* parts, size_t count) {
     });
 }
 
-void Dynamics::SetMass(Body* body, float mass) {
+void Dynamics::SetMass(Body* body, float mass, bool shapeFollows) {
     body->mass = mass;
-    impl->UpdateMassProps(*body);
+    if (!shapeFollows) impl->UpdateMassProps(*body);
 }
 
 void Dynamics::SetFilter(Body* body, uint32_t group, uint32_t mask) {

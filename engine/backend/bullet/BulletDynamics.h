@@ -46,7 +46,9 @@ public:
     void SetShape(Body* body, const ShapePart* parts, size_t count);
     // Any positive mass: bodies far heavier than Bullet's solver takes are handled (see
     // kMassScale in BulletDynamics.cpp); forces and impulses are in the same unit.
-    void SetMass(Body* body, float mass);
+    // `shapeFollows`: SetShape comes next, before anything reads the body, and works the mass
+    // in there; the mass properties are not worked out twice.
+    void SetMass(Body* body, float mass, bool shapeFollows = false);
     // Collision filter: `group` holds the layer bits of the body's colliders, `mask` the layers
     // they collide with.
     void SetFilter(Body* body, uint32_t group, uint32_t mask);

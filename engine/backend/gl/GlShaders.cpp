@@ -210,7 +210,11 @@ void main() {
 #if LIGHTING == 2
     vec3 color = albedo;
 #else
+#if LIGHTING == 1
     float shadow = ShadowFactor(n, l);
+#else
+    float shadow = 1.0;
+#endif
     // A little more light from the sky than from the ground.
     vec3 ambient = u_Ambient * (0.85 + 0.15 * n.y);
 #if LIGHTING == 1
@@ -224,6 +228,8 @@ void main() {
                + u_LightColor * specular * shadow + v_Rim.rgb * (v_Rim.a * rim);
 #else
     float ndl = max(dot(n, l), 0.0);
+    // Faces turned from the sun take no direct light, so they need no shadow taps.
+    if (ndl > 0.0) shadow = ShadowFactor(n, l);
     vec3 color = albedo * Shoulder(ambient + u_LightColor * ndl * shadow);
 #endif
 #endif

@@ -291,7 +291,9 @@ TEST(PhysicsGridReuse, RandomMovesInsertionsAndRemovalsMatchAPlainModel) {
             ASSERT_EQ(grid.ItemCount(), inModel) << "op " << op;
 
             const Vector3 qc(uniform(-90, 90), 0, uniform(-90, 90));
-            const Vector3 qh(uniform(0, 24), 1, uniform(0, 24));
+            // Mostly wide queries; now and then a small one, often within a single cell.
+            const float reach = chance(0.3f) ? 1.5f : 24.0f;
+            const Vector3 qh(uniform(0, reach), 1, uniform(0, reach));
             const Aabb q{qc - qh, qc + qh};
             std::vector<uint32_t> seen;
             bool entriesMatch = true;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
+
 #include "engine/math/Quaternion.h"
 #include "engine/physics/Shapes.h"
 
@@ -110,4 +113,32 @@ TEST(PhysicsShapes, DistanceHelpers) {
     EXPECT_NEAR(SqDistSegmentBox({-5, 4, 0}, {5, 4, 0}, box), 4, 1e-4f);
     EXPECT_NEAR(SqDistSegmentBox({5, 5, 0}, {5, 6, 0}, box), 4 + 9, 1e-4f);
     EXPECT_EQ(SqDistSegmentBox({-9, 0, 0}, {9, 0, 0}, box), 0);
+}
+
+// Box against capsule decides most pairs without the distance search: it must still answer exactly
+// as the search does, above all for capsules that just touch or just miss (what a trigger sees).
+TEST(PhysicsShapes, BoxCapsuleOverlapAgreesWithTheSegmentDistance) {
+    std::mt19937 rng(17);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    auto in = [&](float lo, float hi) { return lo + (hi - lo) * unit(rng); };
+    int touching = 0, apart = 0;
+    for (int i = 0; i < 4000; ++i) {
+        WorldShape box = Box({in(-3, 3), in(-1, 1), in(-3, 3)}, {in(0.1f, 2), in(0.1f, 2), in(0.1f, 2)},
+                             {in(0, 360), in(0, 360), in(0, 360)});
+        WorldShape cap = Capsule({in(-5, 5), in(-3, 3), in(-5, 5)}, in(0.05f, 1), in(0, 2), i % 3,
+                                 {in(0, 360), in(0, 360), in(0, 360)});
+        const float d2 = SqDistSegmentBox(cap.SegmentStart(), cap.SegmentEnd(), box);
+        // Every other case sits right on the edge: the radius is the distance itself, give or take an ulp.
+        if (i % 2 && d2 > 0) cap.radius = std::nextafter(std::sqrt(d2), i % 4 == 1 ? 0.0f : 10.0f);
+        for (float margin : {0.0f, 0.02f, -0.01f}) {
+            const float reach = cap.radius + margin;
+            const bool expected = reach >= 0 && d2 <= reach * reach;
+            ASSERT_EQ(Overlap(box, cap, margin), expected) << "case " << i << " margin " << margin;
+            ASSERT_EQ(Overlap(cap, box, margin), expected) << "case " << i << " margin " << margin;
+            (expected ? touching : apart)++;
+        }
+    }
+    // Both answers came up often, so both paths were taken.
+    EXPECT_GT(touching, 1000);
+    EXPECT_GT(apart, 1000);
 }

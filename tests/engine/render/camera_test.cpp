@@ -87,6 +87,28 @@ TEST_P(CameraPoses, ScreenMappingAgreesWithTheMatricesTheRendererUses) {
     for (int i = 0; i < 16; ++i) EXPECT_NEAR(round.m[i], Matrix4x4::identity().m[i], 1e-4f);
 }
 
+TEST_P(CameraPoses, ProjectorGivesTheCameraCallsResultsBitForBit) {
+    const Camera::Projector projector(*cam);
+    EXPECT_EQ(projector.pixelWidth(), cam->pixelWidth());
+    EXPECT_EQ(projector.pixelHeight(), cam->pixelHeight());
+    const Vector3 pos = cam->transform().position();
+    const Quaternion rot = cam->transform().rotation();
+    // In front, far, behind (mirrored), on the camera plane and off the image.
+    const Vector3 offsets[] = {{0, 0, 10}, {5, -3, 40}, {-20, 1, 480}, {1, 2, -6}, {3, 1, 0}, {400, -300, 2}};
+    auto expectSame = [&](const char* when) {
+        for (const Vector3& offset : offsets) {
+            const Vector3 world = cam->transform().position() + rot * offset;
+            EXPECT_EQ(projector.WorldToScreenPoint(world), cam->WorldToScreenPoint(world)) << when;
+            EXPECT_EQ(projector.WorldToViewportPoint(world), cam->WorldToViewportPoint(world)) << when;
+        }
+    };
+    expectSame("as made");
+    // The camera may move after the projector is made.
+    cam->transform().SetPosition(pos + Vector3(3, -1, 7));
+    cam->transform().SetEulerAngles(cam->transform().eulerAngles() + Vector3(5, -20, 0));
+    expectSame("after the camera moved");
+}
+
 INSTANTIATE_TEST_SUITE_P(Poses, CameraPoses, ::testing::ValuesIn(kPoses),
                          [](const ::testing::TestParamInfo<Pose>& i) { return std::string(i.param.name); });
 
@@ -136,6 +158,17 @@ TEST_F(CameraTest, PixelSizeFollowsScreenAndRenderScale) {
     RenderSettings::SetRenderScale(1.0f);
     Ray full = cam->ScreenPointToRay(Vector3(1080, 1920, 0));
     EXPECT_TRUE(Vector3::Approximately(scaled.direction, full.direction));
+    // Enabled or not, the size follows the screen of the moment.
+    engine.screen.width = 720;
+    EXPECT_EQ(cam->pixelWidth(), 720);
+    cam->SetEnabled(false);
+    engine.screen.height = 1280;
+    EXPECT_EQ(cam->pixelHeight(), 1280);
+    RenderSettings::SetRenderScale(0.5f);
+    EXPECT_EQ(cam->pixelWidth(), 360);
+    cam->SetEnabled(true);
+    EXPECT_EQ(cam->pixelHeight(), 640);
+    RenderSettings::SetRenderScale(1.0f);
 
     engine::LogCapture log;
     RenderSettings::SetRenderScale(std::nanf(""));

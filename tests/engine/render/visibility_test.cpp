@@ -58,6 +58,11 @@ TEST_P(VisibilityPlacement, OnlyWhatIsInsideTheFrustumIsVisible) {
     Frames(1);
     EXPECT_EQ(r->isVisible(), p.visible);
     EXPECT_EQ(Listed(cam, r), p.visible);
+    // Still for a while, it is decided with its cell of the grid: the same answer, edges included.
+    Frames(12);
+    ASSERT_EQ(engine.Service<RenderWorld>().RenderersInCells(), 1u);
+    EXPECT_EQ(r->isVisible(), p.visible);
+    EXPECT_EQ(Listed(cam, r), p.visible);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -252,4 +257,57 @@ TEST_F(VisibilityTest, MatchesTestingEveryBoxWhileThingsAndTheCameraMove) {
         }
         ASSERT_EQ(cam->visibleRenderers().size(), expected) << "frame " << frame;
     }
+}
+
+// The same with two cameras (one that leaves a layer out), still renderers that start and stop
+// (in and out of the grid), some moved and read at once through bounds() before the pass, mesh
+// swaps and removals: every frame each camera's list is, in the world's order of renderers,
+// exactly what the one-by-one test of every box gives.
+TEST_F(VisibilityTest, ListsMatchTheOneByOneTestInOrderWithTwoCamerasAndTheGrid) {
+    cam->transform().SetPosition(Vector3(10, 25, -50));
+    cam->farClipPlane = 120;
+    GameObject* o = engine.CreateGameObject("Second");
+    Camera* second = o->AddComponent<Camera>();
+    second->cullingMask = ~(1 << 3);
+    second->farClipPlane = 80;
+    std::vector<MeshRenderer*> boxes;
+    for (int x = -15; x < 15; ++x)
+        for (int z = -15; z < 15; ++z)
+            boxes.push_back(Box("b", Vector3(x * 5.0f + 0.5f, (x + z) % 3 * 2.0f, z * 5.0f), (x * 7 + z) % 5 == 0 ? 3 : 0));
+    boxes[17]->transform().SetLocalScale(Vector3(40, 2, 40));  // wider than the grid takes
+    std::shared_ptr<const Mesh> tall = Mesh::Shared(PrimitiveType::Box, PrimitiveParams{.size = Vector3(2, 30, 2)});
+    RenderWorld& world = engine.Service<RenderWorld>();
+    Random::InitState(11);
+    size_t mostInCells = 0;
+    for (int frame = 0; frame < 60; ++frame) {
+        cam->transform().SetRotation(Quaternion::Euler(30, frame * 6.0f, 0));
+        o->transform().SetPositionAndRotation(Vector3(-20 + frame * 0.5f, 10, frame % 20 < 10 ? 0.0f : 30.0f),
+                                              Quaternion::Euler(10, 90 + frame * 4.0f, 0));
+        // A few start moving each frame; one in three is read back at once.
+        for (int i = 0; i < 12; ++i) {
+            MeshRenderer* r = boxes[static_cast<size_t>((i * 53 + frame * 29) % static_cast<int>(boxes.size()))];
+            r->transform().SetPosition(r->transform().position() + Vector3(Random::Range(-4.0f, 4.0f), 0, Random::Range(-4.0f, 4.0f)));
+            if (i % 3 == 0) (void)r->bounds();
+        }
+        if (frame % 7 == 5) boxes[static_cast<size_t>(frame * 13) % boxes.size()]->GetComponent<MeshFilter>()->mesh = tall;
+        if (frame % 9 == 4) {
+            const size_t victim = static_cast<size_t>(frame * 31) % boxes.size();
+            DestroyImmediate(&boxes[victim]->gameObject());
+            boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(victim));
+        }
+        Frames(1);
+        mostInCells = std::max(mostInCells, world.RenderersInCells());
+        for (const Camera* c : {cam, second}) {
+            Plane planes[6];
+            GeometryUtility::CalculateFrustumPlanes(*c, planes);
+            std::vector<Renderer*> expected;
+            for (Renderer* r : world.Renderers())
+                if ((c->cullingMask & (1 << r->gameObject().layer)) != 0 && GeometryUtility::TestPlanesAABB(planes, r->bounds()))
+                    expected.push_back(r);
+            ASSERT_EQ(c->visibleRenderers(), expected) << "frame " << frame << (c == cam ? " first" : " second") << " camera";
+        }
+        for (Renderer* r : world.Renderers())
+            ASSERT_EQ(r->isVisible(), Listed(cam, r) || Listed(second, r)) << "frame " << frame;
+    }
+    EXPECT_GT(mostInCells, boxes.size() / 2) << "the still boxes are decided through the grid";
 }
