@@ -1,6 +1,8 @@
 #include "engine/core/Engine.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <stdexcept>
 
 #include "engine/core/Debug.h"
@@ -9,7 +11,6 @@
 namespace engine {
 
 namespace {
-Engine* current = nullptr;
 // Waits are authored in float seconds: compare with a tolerance well below any frame time.
 constexpr double kTimeEpsilon = 1e-5;
 }  // namespace
@@ -30,6 +31,14 @@ Engine::Engine() : previous(current) {
     current = this;
     // Room for the activations of a busy frame (a slime's death and rebirth) without growing mid-play.
     activeChanges.reserve(256);
+    // Room for every module type a game asks for, so a first lookup mid-play does not allocate.
+    moduleLookups.reserve(64);
+    hookTypes.resize(1024);
+}
+
+size_t Engine::NextModuleTypeSlot() {
+    static std::atomic<size_t> next{0};
+    return next++;
 }
 
 Engine::~Engine() {
@@ -46,12 +55,7 @@ Engine::~Engine() {
     if (current == this) current = previous;
 }
 
-Engine& Engine::Current() {
-    if (!current) throw std::logic_error("no engine is running");
-    return *current;
-}
-
-Engine* Engine::CurrentOrNull() { return current; }
+void Engine::ThrowNoEngine() { throw std::logic_error("no engine is running"); }
 
 // ---------------------------------------------------------------- objects
 
@@ -92,12 +96,11 @@ void Engine::Wake(GameObject& root) {
 
 void Engine::OnComponentAttached(Component* c) {
     c->order = nextComponentOrder++;
+    startsPending = true;
     if (iterating > 0) {
         pendingHookAdds.push_back(c);
     } else {
-        InsertSorted(updateList, c);
-        InsertSorted(lateList, c);
-        InsertSorted(fixedList, c);
+        InsertInHookLists(c);
     }
     startList.push_back(c);
     GameObject& owner = c->gameObject();
@@ -127,15 +130,59 @@ void Engine::InsertSorted(std::vector<Component*>& list, Component* c) {
     list.insert(it, c);
 }
 
+void Engine::InsertInHookLists(Component* c) {
+    const unsigned unused = KnownUnusedHooks(*c);
+    if (!(unused & Component::kHookUpdate)) InsertSorted(updateList, c);
+    if (!(unused & Component::kHookLateUpdate)) InsertSorted(lateList, c);
+    if (!(unused & Component::kHookFixedUpdate)) InsertSorted(fixedList, c);
+}
+
+namespace {
+size_t HookTypeHash(const std::type_info* type, size_t mask) {
+    const auto key = reinterpret_cast<std::uintptr_t>(type);
+    return static_cast<size_t>((key >> 3) * 0x9E3779B97F4A7C15ull >> 32) & mask;
+}
+}  // namespace
+
+unsigned Engine::KnownUnusedHooks(const Component& c) const {
+    if (hookTypeCount == 0) return 0;
+    const std::type_info* type = &typeid(c);
+    const size_t mask = hookTypes.size() - 1;
+    for (size_t i = HookTypeHash(type, mask);; i = (i + 1) & mask) {
+        const HookTypeSlot& slot = hookTypes[i];
+        if (slot.type == type) return slot.unused;
+        if (!slot.type) return 0;
+    }
+}
+
+void Engine::RememberUnusedHook(const Component& c, unsigned bit) {
+    const std::type_info* type = &typeid(c);
+    const size_t mask = hookTypes.size() - 1;
+    for (size_t i = HookTypeHash(type, mask);; i = (i + 1) & mask) {
+        HookTypeSlot& slot = hookTypes[i];
+        if (slot.type == type) {
+            if (!(slot.unused & bit)) sweepHooks |= bit;
+            slot.unused |= bit;
+            return;
+        }
+        if (!slot.type) {
+            // Keep the table at most half full; past that, types are simply not remembered.
+            if (2 * (hookTypeCount + 1) > hookTypes.size()) return;
+            slot = {type, bit};
+            ++hookTypeCount;
+            sweepHooks |= bit;
+            return;
+        }
+    }
+}
+
 void Engine::FlushHookAdds() {
     if (iterating > 0 || pendingHookAdds.empty()) return;
     std::vector<Component*> adds;
     adds.swap(pendingHookAdds);
     for (Component* c : adds) {
         if (!c) continue;
-        InsertSorted(updateList, c);
-        InsertSorted(lateList, c);
-        InsertSorted(fixedList, c);
+        InsertInHookLists(c);
     }
 }
 
@@ -143,6 +190,7 @@ void Engine::Activate(GameObject& object, bool nowActive) {
     // Components may be added by the hooks themselves: walk by index.
     auto& comps = object.components;
     if (nowActive) {
+        startsPending = true;
         for (size_t i = 0; i < comps.size(); ++i) {
             Component* c = comps[i].get();
             if (!object.activeInHierarchy()) return;
@@ -188,6 +236,7 @@ void Engine::OnActiveChanged(GameObject& root) {
 }
 
 void Engine::OnEnabledChanged(Component& c) {
+    if (c.enabled()) startsPending = true;
     GameObject& o = c.gameObject();
     if (o.building || !o.activeInHierarchy() || !c.awoken) return;
     if (c.enabled() && !c.enabledCalled) {
@@ -309,6 +358,7 @@ void Engine::DestroyObjectTrees(std::span<GameObject* const> roots) {
     std::sort(sorted.begin(), sorted.end());
     for (auto& o : objects)
         if (o && std::binary_search(sorted.begin(), sorted.end(), o.get())) o.reset();
+    objectsDirty = true;
 }
 
 void Engine::DontDestroyOnLoad(GameObject* object) {
@@ -331,7 +381,10 @@ size_t Engine::LiveObjectCount() const {
 
 void Engine::Compact() {
     if (iterating > 0) return;
-    std::erase(objects, nullptr);
+    if (objectsDirty) {
+        std::erase(objects, nullptr);
+        objectsDirty = false;
+    }
     if (listsDirty) {
         for (auto* list : {&updateList, &lateList, &fixedList, &startList}) std::erase(*list, nullptr);
         listsDirty = false;
@@ -341,7 +394,10 @@ void Engine::Compact() {
 // ---------------------------------------------------------------- frame
 
 void Engine::RunStarts() {
-    if (startList.empty()) return;
+    // A component waiting for Start can only become ready through an attach, an activation or an
+    // enable, which set startsPending: without one since the last pass, the pass would find nothing.
+    if (startList.empty() || !startsPending) return;
+    startsPending = false;
     ++iterating;
     // Start runs once, before the first update, for components that are enabled and active.
     for (size_t i = 0; i < startList.size(); ++i) {
@@ -362,11 +418,20 @@ void Engine::RunHook(std::vector<Component*>& list, Hook hook) {
     const unsigned bit = hook == Hook::Update ? Component::kHookUpdate
                          : hook == Hook::LateUpdate ? Component::kHookLateUpdate
                                                     : Component::kHookFixedUpdate;
+    if (sweepHooks & bit) {
+        sweepHooks &= ~bit;
+        for (Component*& c : list)
+            if (c && (KnownUnusedHooks(*c) & bit)) {
+                c = nullptr;
+                listsDirty = true;
+            }
+    }
     const size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = list[i];
         if (!c) continue;
         if (c->unusedHooks & bit) {
+            RememberUnusedHook(*c, bit);
             list[i] = nullptr;
             listsDirty = true;
             continue;
@@ -379,6 +444,7 @@ void Engine::RunHook(std::vector<Component*>& list, Hook hook) {
         }
         // The list slot may have been cleared by a destroy inside the hook.
         if (list[i] && (c->unusedHooks & bit)) {
+            RememberUnusedHook(*c, bit);
             list[i] = nullptr;
             listsDirty = true;
         }
@@ -633,9 +699,13 @@ void Engine::PerformLoad(const std::string& nameOrPath) {
 
 void Engine::AddModule(EngineModule* module) {
     if (std::find(modules.begin(), modules.end(), module) == modules.end()) modules.push_back(module);
+    for (auto& lookup : moduleLookups) lookup = {};
 }
 
-void Engine::RemoveModule(EngineModule* module) { std::erase(modules, module); }
+void Engine::RemoveModule(EngineModule* module) {
+    std::erase(modules, module);
+    for (auto& lookup : moduleLookups) lookup = {};
+}
 
 // ---------------------------------------------------------------- facades
 

@@ -9,6 +9,7 @@
 #include <span>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/Event.h"
@@ -61,8 +62,12 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    static Engine& Current();
-    static Engine* CurrentOrNull();
+    // Asked for by every static facade, many times a frame: kept inline.
+    static Engine& Current() {
+        if (!current) ThrowNoEngine();
+        return *current;
+    }
+    static Engine* CurrentOrNull() { return current; }
 
     // ---- objects
     GameObject* CreateGameObject(std::string name, Transform* parent = nullptr);
@@ -115,11 +120,18 @@ public:
     // ---- modules
     void AddModule(EngineModule* module);
     void RemoveModule(EngineModule* module);
+    // The first module that is a T, or none. Services are asked for many times a frame, so the
+    // answer is remembered per type until the module list changes.
     template <class T>
     T* GetModule() const {
+        const size_t slot = ModuleTypeSlot<T>();
+        if (slot < moduleLookups.size() && moduleLookups[slot].known) return static_cast<T*>(moduleLookups[slot].found);
+        T* found = nullptr;
         for (auto* m : modules)
-            if (auto* t = dynamic_cast<T*>(m)) return t;
-        return nullptr;
+            if ((found = dynamic_cast<T*>(m))) break;
+        if (slot >= moduleLookups.size()) moduleLookups.resize(slot + 1);
+        moduleLookups[slot] = {found, true};
+        return found;
     }
     // Owned objects that live as long as the engine (services, input feeders...).
     void Own(std::shared_ptr<void> service) { owned.push_back(std::move(service)); }
@@ -150,6 +162,19 @@ public:
 private:
     friend class GameObject;
     struct RoutineEntry;
+    static inline Engine* current = nullptr;
+    [[noreturn]] static void ThrowNoEngine();
+    struct ModuleLookup {
+        void* found = nullptr;  // a T*, for the type of this slot
+        bool known = false;
+    };
+    static size_t NextModuleTypeSlot();
+    template <class T>
+    static size_t ModuleTypeSlot() {
+        static const size_t slot = NextModuleTypeSlot();
+        return slot;
+    }
+    mutable std::vector<ModuleLookup> moduleLookups;
     enum class Hook { Update, LateUpdate, FixedUpdate };
 
     GameObject* NewObject(std::string name, Transform* parent, bool building);
@@ -158,6 +183,19 @@ private:
     // stretch it appended, so the list keeps its capacity across frames.
     std::vector<std::pair<GameObject*, bool>> activeChanges;
     void RunHook(std::vector<Component*>& list, Hook hook);
+    // Whether a hook is the empty default is a property of the component's type: once one
+    // component of a type has shown it, the others of that type are left out of that hook's list
+    // (they would only be visited to find the same). A fixed-size table: nothing allocates in play.
+    struct HookTypeSlot {
+        const std::type_info* type = nullptr;
+        unsigned unused = 0;  // Component::kHook* bits
+    };
+    std::vector<HookTypeSlot> hookTypes;
+    size_t hookTypeCount = 0;
+    unsigned sweepHooks = 0;  // hooks whose lists may still hold components of types found unused
+    unsigned KnownUnusedHooks(const Component& c) const;
+    void RememberUnusedHook(const Component& c, unsigned bit);
+    void InsertInHookLists(Component* c);
     void RunStarts();
     void FlushHookAdds();
     void InsertSorted(std::vector<Component*>& list, Component* c);
@@ -177,6 +215,8 @@ private:
     std::vector<Component*> updateList, lateList, fixedList, startList, pendingHookAdds;
     int iterating = 0;
     bool listsDirty = false;
+    bool objectsDirty = false;  // destroyed objects left empty slots in `objects`
+    bool startsPending = false;  // something may have become ready to Start since the last pass
 
     std::vector<std::unique_ptr<RoutineEntry>> routines;
     uint64_t nextRoutineId = 0;

@@ -30,6 +30,7 @@ void GameObject::SetActive(bool value) {
 void GameObject::RefreshHierarchyActive() {
     Transform* p = transformComponent->parent();
     hierarchyActive = selfActive && (p == nullptr || p->gameObject().hierarchyActive);
+    if (hierarchyActive) engine->startsPending = true;
 }
 
 Component* GameObject::AddComponent(std::unique_ptr<Component> component, std::string typeName) {

@@ -53,24 +53,15 @@ public:
 
     template <class T>
     T* GetComponent() const {
-        if constexpr (std::is_final_v<T> && std::is_base_of_v<Component, T>) {
-            // Nothing derives from T: its exact type is the answer, far cheaper than a cast (a
-            // layout asks every interface object for its RectTransform every frame).
-            for (auto& c : components) {
-                Component& component = *c;
-                if (typeid(component) == typeid(T)) return static_cast<T*>(&component);
-            }
-        } else {
-            for (auto& c : components)
-                if (auto* t = dynamic_cast<T*>(c.get())) return t;
-        }
+        for (auto& c : components)
+            if (auto* t = detail::ComponentCast<T>::From(c.get())) return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (auto& c : components)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = detail::ComponentCast<T>::From(c.get())) out.push_back(t);
         return out;
     }
     template <class T>
@@ -114,7 +105,7 @@ private:
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !hierarchyActive) return;
         for (auto& c : components)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = detail::ComponentCast<T>::From(c.get())) out.push_back(t);
         for (Transform* child : transformComponent->children())
             child->gameObject().CollectInChildren<T>(out, includeInactive);
     }

@@ -100,7 +100,7 @@ public:
     template <class T>
     T* GetAvatarComponent() const {
         for (AvatarComponent* c : components)
-            if (auto* t = dynamic_cast<T*>(c)) return t;
+            if (auto* t = engine::detail::ComponentCast<T, AvatarComponent>::From(c)) return t;
         return nullptr;
     }
 
