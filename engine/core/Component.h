@@ -46,7 +46,9 @@ public:
     // The type name this component was registered under (empty for unregistered types).
     const std::string& TypeName() const { return typeName; }
 
-    // Lifecycle hooks.
+    // Lifecycle hooks. The defaults of Update, LateUpdate and FixedUpdate tell the engine that the
+    // type has no such hook, and it stops visiting that hook for every component of the type: an
+    // override must never call them (Component::Update() and the like).
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
