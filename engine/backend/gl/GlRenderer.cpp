@@ -808,7 +808,20 @@ bool GlRenderer::BakeCell(StaticCell& cell) {
     bakeIndices.resize(indexCount);
     size_t v = 0, k = 0;
     bool haveBounds = false;
-    for (const StaticCell::Member& m : cell.members) {
+    // Tallest first: seen from above, roofs and crowns hide the ground, so what is nearer fills
+    // the depth buffer before the floor under it is shaded.
+    bakeOrder.resize(cell.members.size());
+    bakeTops.resize(cell.members.size());
+    for (size_t i = 0; i < cell.members.size(); ++i) {
+        const Bounds b = cell.members[i].renderer->bounds();
+        bakeOrder[i] = static_cast<uint32_t>(i);
+        bakeTops[i] = b.center.y + b.extents.y;
+    }
+    std::sort(bakeOrder.begin(), bakeOrder.end(), [&](uint32_t a, uint32_t b) {
+        return bakeTops[a] != bakeTops[b] ? bakeTops[a] > bakeTops[b] : a < b;
+    });
+    for (uint32_t at : bakeOrder) {
+        const StaticCell::Member& m = cell.members[at];
         const Mesh& mesh = *m.mesh;
         const Matrix4x4& model = m.renderer->transform().localToWorldMatrix();
         // The vertex shader's normal matrix for such a model: rotation times inverse scale.
