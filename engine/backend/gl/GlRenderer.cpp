@@ -529,8 +529,10 @@ void GlRenderer::Render(Engine& engine, unsigned framebuffer, int width, int hei
         std::sort(cellsInView.begin(), cellsInView.end(), [](const StaticCell* a, const StaticCell* b) {
             return a->depth != b->depth ? a->depth < b->depth : std::less<const StaticCell*>()(a, b);
         });
-        DrawStaticCells(cellsInView, false, stats);
+        // The moving things (slimes, cars, people) stand on the city: drawn first, they hide the
+        // ground under them before it is shaded.
         DrawItems(opaqueOrder, false, stats);
+        DrawStaticCells(cellsInView, false, stats);
         if (!transparentOrder.empty()) {
             glEnable(GL_BLEND);
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
