@@ -529,8 +529,10 @@ void GlRenderer::Render(Engine& engine, unsigned framebuffer, int width, int hei
         std::sort(cellsInView.begin(), cellsInView.end(), [](const StaticCell* a, const StaticCell* b) {
             return a->depth != b->depth ? a->depth < b->depth : std::less<const StaticCell*>()(a, b);
         });
-        DrawStaticCells(cellsInView, false, stats);
+        // The moving things (slimes, cars, people) stand on the city: drawn first, they hide the
+        // ground under them before it is shaded.
         DrawItems(opaqueOrder, false, stats);
+        DrawStaticCells(cellsInView, false, stats);
         if (!transparentOrder.empty()) {
             glEnable(GL_BLEND);
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -808,7 +810,20 @@ bool GlRenderer::BakeCell(StaticCell& cell) {
     bakeIndices.resize(indexCount);
     size_t v = 0, k = 0;
     bool haveBounds = false;
-    for (const StaticCell::Member& m : cell.members) {
+    // Tallest first: seen from above, roofs and crowns hide the ground, so what is nearer fills
+    // the depth buffer before the floor under it is shaded.
+    bakeOrder.resize(cell.members.size());
+    bakeTops.resize(cell.members.size());
+    for (size_t i = 0; i < cell.members.size(); ++i) {
+        const Bounds b = cell.members[i].renderer->bounds();
+        bakeOrder[i] = static_cast<uint32_t>(i);
+        bakeTops[i] = b.center.y + b.extents.y;
+    }
+    std::sort(bakeOrder.begin(), bakeOrder.end(), [&](uint32_t a, uint32_t b) {
+        return bakeTops[a] != bakeTops[b] ? bakeTops[a] > bakeTops[b] : a < b;
+    });
+    for (uint32_t at : bakeOrder) {
+        const StaticCell::Member& m = cell.members[at];
         const Mesh& mesh = *m.mesh;
         const Matrix4x4& model = m.renderer->transform().localToWorldMatrix();
         // The vertex shader's normal matrix for such a model: rotation times inverse scale.

@@ -187,6 +187,8 @@ private:
     int cellRebuildsThisFrame = 0;
     std::vector<float> bakeVertices;
     std::vector<uint32_t> bakeIndices;
+    std::vector<uint32_t> bakeOrder;  // the members in the order they are baked
+    std::vector<float> bakeTops;
     struct Run {
         uint32_t first, count;
         float depth;
