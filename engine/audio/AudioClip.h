@@ -106,6 +106,21 @@ public:
     static AudioClipPtr Find(std::string_view name);
     static std::vector<std::string> Names();
     static void Remove(std::string_view name);
+
+    // The clip `name` as `make` makes it, but deferred when `facts` knows it: its length and peaks
+    // come from the table and `make` runs when its samples are first read.
+    template <class Make>
+    static Recipe Deferred(std::string_view name, Make make, std::span<const AudioClipFacts> facts,
+                           std::span<const float> peaks) {
+        for (const AudioClipFacts& f : facts)
+            if (name == f.name)
+                return [make, f, peaks] {
+                    return AudioClip::Deferred(f.name, f.frequency, f.frames,
+                                               peaks.subspan(static_cast<size_t>(f.firstPeak), static_cast<size_t>(f.peaks)),
+                                               [make] { return make()->Data(); });
+                };
+        return [make] { return make(); };
+    }
 };
 
 }  // namespace engine

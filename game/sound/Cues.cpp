@@ -288,21 +288,6 @@ const Recipe kRecipes[] = {
 // Every cue's length and block peaks, as its recipe makes them.
 #include "game/sound/CueFacts.inc"
 
-// The clip `name` as its recipe makes it, but deferred when the facts table knows it: its length
-// and peaks come from the table and the recipe runs when its samples are first read.
-template <class Make>
-engine::AudioClips::Recipe DeferredRecipe(std::string_view name, Make make, std::span<const engine::AudioClipFacts> facts,
-                                          std::span<const float> peaks) {
-    for (const engine::AudioClipFacts& f : facts)
-        if (name == f.name)
-            return [make, f, peaks] {
-                return engine::AudioClip::Deferred(f.name, f.frequency, f.frames,
-                                                   peaks.subspan(static_cast<size_t>(f.firstPeak), static_cast<size_t>(f.peaks)),
-                                                   [make] { return make()->Data(); });
-            };
-    return [make] { return make(); };
-}
-
 const bool registeredAtStartUp = (RegisterCues(), true);
 
 }  // namespace
@@ -323,7 +308,7 @@ void RegisterCues() {
     (void)registeredAtStartUp;
     // Nothing is synthesised until a clip's samples are read (by a device that plays it, or a
     // test): headless runs and data checks read only lengths and peaks.
-    for (const Recipe& r : kRecipes) engine::AudioClips::Add(r.name, DeferredRecipe(r.name, r.make, kCueFacts, kCuePeaks));
+    for (const Recipe& r : kRecipes) engine::AudioClips::Add(r.name, engine::AudioClips::Deferred(r.name, r.make, kCueFacts, kCuePeaks));
 }
 
 }  // namespace Zelvo::Sound

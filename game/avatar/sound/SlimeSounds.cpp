@@ -107,21 +107,6 @@ engine::AudioClipPtr Click() {
 // Every sound's length and block peaks, as its recipe makes them.
 #include "game/avatar/sound/SlimeSoundFacts.inc"
 
-// The clip `name` as its recipe makes it, but deferred when the facts table knows it: its length
-// and peaks come from the table and the recipe runs when its samples are first read.
-template <class Make>
-engine::AudioClips::Recipe DeferredRecipe(std::string_view name, Make make, std::span<const engine::AudioClipFacts> facts,
-                                          std::span<const float> peaks) {
-    for (const engine::AudioClipFacts& f : facts)
-        if (name == f.name)
-            return [make, f, peaks] {
-                return engine::AudioClip::Deferred(f.name, f.frequency, f.frames,
-                                                   peaks.subspan(static_cast<size_t>(f.firstPeak), static_cast<size_t>(f.peaks)),
-                                                   [make] { return make()->Data(); });
-            };
-    return [make] { return make(); };
-}
-
 const bool registeredAtStartUp = (RegisterSlimeSounds(), true);
 
 }  // namespace
@@ -144,7 +129,7 @@ void RegisterSlimeSounds() {
     (void)registeredAtStartUp;
     // Synthesised when the samples are first read, like the cues (see RegisterCues).
     for (const std::string& name : SlimeSoundNames())
-        engine::AudioClips::Add(name, DeferredRecipe(name, [name] { return SynthesiseSlimeSound(name); }, kSlimeSoundFacts,
+        engine::AudioClips::Add(name, engine::AudioClips::Deferred(name, [name] { return SynthesiseSlimeSound(name); }, kSlimeSoundFacts,
                                                      kSlimeSoundPeaks));
 }
 

@@ -38,18 +38,33 @@ struct Trace {
     std::vector<float> values;
     void Add(const Vector3& v) { values.insert(values.end(), {v.x, v.y, v.z}); }
     void Add(const Quaternion& q) { values.insert(values.end(), {q.x, q.y, q.z, q.w}); }
+    // The body's pose and velocity after a step.
+    void AddMotion(const Dynamics& world, Body* body) {
+        Vector3 p;
+        Quaternion q;
+        world.GetPose(body, p, q);
+        Add(p);
+        Add(q);
+        Add(world.LinearVelocity(body));
+    }
 };
 
-// A tilted body falls on a floor, changes shape after a few steps, then tumbles and settles.
-// `fresh`: the new shape is built from nothing (by way of an empty body) instead of resized.
-Trace Simulate(const ResizeCase& c, bool fresh) {
-    Dynamics world(Vector3(0, -9.81f, 0));
+// A static floor, 40 x 40 m, its top at y = 0.
+Body* AddFloor(Dynamics& world) {
     Body* floor = world.CreateBody(BodyType::Static);
     ShapePart ground = Box({20, 0.5f, 20});
     world.SetShape(floor, &ground, 1);
     world.SetFilter(floor, 1, 1);
     world.SetPose(floor, {0, -0.5f, 0}, Quaternion::identity());
     world.AddToWorld(floor);
+    return floor;
+}
+
+// A tilted body falls on a floor, changes shape after a few steps, then tumbles and settles.
+// `fresh`: the new shape is built from nothing (by way of an empty body) instead of resized.
+Trace Simulate(const ResizeCase& c, bool fresh) {
+    Dynamics world(Vector3(0, -9.81f, 0));
+    Body* floor = AddFloor(world);
 
     Body* body = world.CreateBody(BodyType::Dynamic);
     world.SetMass(body, 4000);
@@ -66,12 +81,7 @@ Trace Simulate(const ResizeCase& c, bool fresh) {
             world.SetShape(body, &c.after, 1);
         }
         world.Step(0.02f);
-        Vector3 p;
-        Quaternion q;
-        world.GetPose(body, p, q);
-        t.Add(p);
-        t.Add(q);
-        t.Add(world.LinearVelocity(body));
+        t.AddMotion(world, body);
         t.Add(world.AngularVelocity(body));
     }
     world.DestroyBody(body);
@@ -110,12 +120,7 @@ TEST(DynamicsShape, AMassChangedWithTheShapeMovesAsOneChangedAlone) {
         std::vector<float> runs[2];
         for (bool together : {false, true}) {
             Dynamics world(Vector3(0, -9.81f, 0));
-            Body* floor = world.CreateBody(BodyType::Static);
-            ShapePart ground = Box({20, 0.5f, 20});
-            world.SetShape(floor, &ground, 1);
-            world.SetFilter(floor, 1, 1);
-            world.SetPose(floor, {0, -0.5f, 0}, Quaternion::identity());
-            world.AddToWorld(floor);
+            Body* floor = AddFloor(world);
             Body* body = world.CreateBody(BodyType::Dynamic);
             ShapePart before = Box({0.5f, 0.6f, 0.4f}, {0, 0.2f, 0}), after = Box({0.4f, 0.5f, 0.3f}, {0, 0.1f, 0});
             world.SetMass(body, 4000);
@@ -132,12 +137,7 @@ TEST(DynamicsShape, AMassChangedWithTheShapeMovesAsOneChangedAlone) {
                     world.SetShape(body, &after, 1);
                 }
                 world.Step(0.02f);
-                Vector3 p;
-                Quaternion q;
-                world.GetPose(body, p, q);
-                t.Add(p);
-                t.Add(q);
-                t.Add(world.LinearVelocity(body));
+                t.AddMotion(world, body);
             }
             runs[together] = t.values;
             world.DestroyBody(body);
