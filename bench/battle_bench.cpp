@@ -24,9 +24,7 @@
 #include "harness/Session.h"
 #include "harness/battle/BattleRunner.h"
 #include "bench/AllocCounter.h"
-#include "engine/ads/AdSdk.h"
 #include "engine/core/Core.h"
-#include "engine/device/Application.h"
 #include "engine/navigation/NavMesh.h"
 #include "game/profile/Persistent.h"
 #include "game/profile/SlimeCollection.h"
@@ -69,12 +67,6 @@ double Percentile(std::vector<double> v, double q) {
     std::sort(v.begin(), v.end());
     const size_t i = std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size() - 1) + 0.5));
     return v[i];
-}
-
-void ResetProcessState() {
-    Persistent::Reset();
-    engine::Ads::SetSdk(nullptr);
-    engine::Application::SetInternetReachabilityOverride(std::nullopt);
 }
 
 // What the menu leaves in the profile before a battle: Classic, an owned avatar selected.
@@ -130,13 +122,13 @@ void BM_Battle(benchmark::State& state) {
             const auto at = text.find("\"simSeconds\": ");
             if (at != std::string::npos) simSeconds = std::stod(text.substr(at + 14));
         };
-        ResetProcessState();
+        harness::ResetProcessState();
         const Clock::time_point begin = Clock::now();
         const double cpuBegin = ProcessCpuSeconds();
         const int status = harness::RunHeadlessBattle(o);
         const double wall = std::chrono::duration<double>(Clock::now() - begin).count();
         const double cpu = ProcessCpuSeconds() - cpuBegin;
-        ResetProcessState();
+        harness::ResetProcessState();
         if (status != 0) {
             state.SkipWithError("the battle failed");
             return;
@@ -173,7 +165,7 @@ void BM_SceneLoad(benchmark::State& state) {
         a.seedGiven = true;
         a.quiet = true;
         a.online = true;
-        ResetProcessState();
+        harness::ResetProcessState();
         {
             harness::Session application(a);
             application.Setup();
@@ -195,7 +187,7 @@ void BM_SceneLoad(benchmark::State& state) {
             state.SetIterationTime(std::chrono::duration<double>(t2 - t0).count());
             ++n;
         }
-        ResetProcessState();
+        harness::ResetProcessState();
     }
     state.counters["load_ms"] = load / n;
     state.counters["first_frame_ms"] = firstFrame / n;

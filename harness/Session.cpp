@@ -213,4 +213,10 @@ RunResult Session::RunHeadless() {
     return r;
 }
 
+void ResetProcessState() {
+    Persistent::Reset();
+    engine::Ads::SetSdk(nullptr);
+    engine::Application::SetInternetReachabilityOverride(std::nullopt);
+}
+
 }  // namespace harness

@@ -66,6 +66,10 @@ struct SessionOptions {
                                              // (not an option: the program fills it from the system)
 };
 
+// Sets back what a session puts into the process (the loaded profile, the ad network, the
+// reachability override), so the next session or test starts from nothing.
+void ResetProcessState();
+
 struct RunResult {
     uint64_t frames = 0;
     double simSeconds = 0;

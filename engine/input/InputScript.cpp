@@ -18,18 +18,19 @@ void InputScript::Add(const InputEvent& e) {
     events.insert(it, e);
 }
 
+void ApplyEvent(InputState& state, const InputEvent& e) {
+    switch (e.kind) {
+        case InputEvent::Kind::PointerDown: state.SetPointer(true, e.position); break;
+        case InputEvent::Kind::PointerUp: state.SetPointer(false, e.position); break;
+        case InputEvent::Kind::PointerMove: state.MovePointer(e.position); break;
+        case InputEvent::Kind::Key: state.SetKey(e.key, e.down); break;
+        case InputEvent::Kind::Touches: state.SetTouchCount(e.touches); break;
+    }
+}
+
 void InputScript::Apply(InputState& state, uint64_t frame) {
     while (next < events.size() && events[next].frame < frame) ++next;  // late start: skip the past
-    while (next < events.size() && events[next].frame == frame) {
-        const InputEvent& e = events[next++];
-        switch (e.kind) {
-            case InputEvent::Kind::PointerDown: state.SetPointer(true, e.position); break;
-            case InputEvent::Kind::PointerUp: state.SetPointer(false, e.position); break;
-            case InputEvent::Kind::PointerMove: state.MovePointer(e.position); break;
-            case InputEvent::Kind::Key: state.SetKey(e.key, e.down); break;
-            case InputEvent::Kind::Touches: state.SetTouchCount(e.touches); break;
-        }
-    }
+    while (next < events.size() && events[next].frame == frame) ApplyEvent(state, events[next++]);
 }
 
 InputScript InputScript::Parse(const std::string& text, const std::string& file) {

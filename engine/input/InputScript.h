@@ -25,6 +25,9 @@ struct InputEvent {
     int touches = 0;
 };
 
+// Applies one event to a state (what a script does for each event of a frame).
+void ApplyEvent(InputState& state, const InputEvent& e);
+
 class InputScript {
 public:
     InputScript() = default;

@@ -54,16 +54,6 @@ InputEvent Key(uint64_t frame, KeyCode key, bool down) {
 
 }  // namespace
 
-void ApplyEvent(InputState& state, const InputEvent& e) {
-    switch (e.kind) {
-        case InputEvent::Kind::PointerDown: state.SetPointer(true, e.position); break;
-        case InputEvent::Kind::PointerUp: state.SetPointer(false, e.position); break;
-        case InputEvent::Kind::PointerMove: state.MovePointer(e.position); break;
-        case InputEvent::Kind::Key: state.SetKey(e.key, e.down); break;
-        case InputEvent::Kind::Touches: state.SetTouchCount(e.touches); break;
-    }
-}
-
 bool SameObservable(const InputState& a, const InputState& b) {
     if (!SameView(a, b)) return false;
     InputState a1 = a, b1 = b;

@@ -47,9 +47,6 @@ private:
     size_t next = 0;
 };
 
-// Applies one event to a state (the same calls an InputScript makes).
-void ApplyEvent(engine::InputState& state, const engine::InputEvent& e);
-
 // True when the two states read the same in the engine this frame and the next (everything a
 // component can see through Input, including presses and releases still pending).
 bool SameObservable(const engine::InputState& a, const engine::InputState& b);

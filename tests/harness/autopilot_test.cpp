@@ -16,8 +16,6 @@
 #include "engine/render/MeshFilter.h"
 #include "harness/battle/Autopilot.h"
 #include "harness/battle/BattleRunner.h"
-#include "engine/ads/AdSdk.h"
-#include "engine/device/Application.h"
 #include "game/battle/SlimeKeeper.h"
 #include "game/city/Field.h"
 #include "game/city/FoodCourt.h"
@@ -232,10 +230,8 @@ TEST(Autopilot, TheKeepersListIsEverySlimeOfTheCityInWalkOrderAllRoundLong) {
         };
         ASSERT_EQ(harness::RunHeadlessBattle(o), 0);
         EXPECT_GT(checks, 10);
-        engine::Ads::SetSdk(nullptr);
-        engine::Application::SetInternetReachabilityOverride(std::nullopt);
+        harness::ResetProcessState();
     }
-    Persistent::Reset();
 }
 
 }  // namespace

@@ -9,10 +9,9 @@
 #include <sstream>
 
 #include "engine/data/Fields.h"
+#include "harness/Session.h"
 #include "harness/replay/InputCapture.h"
 #include "harness/replay/Replay.h"
-#include "engine/ads/AdSdk.h"
-#include "engine/device/Application.h"
 #include "game/profile/Persistent.h"
 #include "tests/support/Fixtures.h"
 
@@ -76,9 +75,7 @@ protected:
     void SetUp() override { Reset(); }
     void TearDown() override { Reset(); }
     static void Reset() {
-        Persistent::Reset();
-        engine::Ads::SetSdk(nullptr);
-        engine::Application::SetInternetReachabilityOverride(std::nullopt);
+        harness::ResetProcessState();
     }
 
     harness::BattleRunOptions Battle(int i, const std::string& scene, double stopAfter) const {

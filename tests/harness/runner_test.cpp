@@ -14,8 +14,6 @@
 #include "engine/data/Fields.h"
 #include "harness/Session.h"
 #include "harness/battle/BattleRunner.h"
-#include "engine/ads/AdSdk.h"
-#include "engine/device/Application.h"
 #include "engine/storage/KeyValueStore.h"
 #include "game/common/Loc.h"
 #include "game/profile/Persistent.h"
@@ -32,9 +30,7 @@ protected:
 
     void SetUp() override { Persistent::Reset(); }
     void TearDown() override {
-        Persistent::Reset();
-        engine::Ads::SetSdk(nullptr);
-        engine::Application::SetInternetReachabilityOverride(std::nullopt);
+        harness::ResetProcessState();
     }
 
     harness::BattleRunOptions Options(const std::string& mode, const std::string& offers, const std::string& ads) {

@@ -7,9 +7,7 @@
 #include <limits>
 
 #include "harness/battle/BattleRunner.h"
-#include "engine/ads/AdSdk.h"
 #include "engine/core/Core.h"
-#include "engine/device/Application.h"
 #include "game/avatar/Slime.h"
 #include "game/battle/GameRound.h"
 #include "game/battle/SlimeSorting.h"
@@ -27,9 +25,7 @@ protected:
     testsupport::TempDir dir;
     void SetUp() override { Persistent::Reset(); }
     void TearDown() override {
-        Persistent::Reset();
-        engine::Ads::SetSdk(nullptr);
-        engine::Application::SetInternetReachabilityOverride(std::nullopt);
+        harness::ResetProcessState();
     }
 };
 

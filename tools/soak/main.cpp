@@ -29,8 +29,6 @@
 #include <vector>
 
 #include "harness/battle/BattleRunner.h"
-#include "engine/ads/AdSdk.h"
-#include "engine/device/Application.h"
 #include "engine/storage/DataPaths.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/storage/TempFolder.h"
@@ -127,9 +125,7 @@ int RunReport(int seeds, uint32_t seed, const std::vector<std::string>& scenes, 
                 std::filesystem::remove_all(dir);
                 engine::EnsureDataDir(dir);
                 const int status = harness::RunHeadlessBattle(o);
-                Persistent::Reset();
-                engine::Ads::SetSdk(nullptr);
-                engine::Application::SetInternetReachabilityOverride(std::nullopt);
+                harness::ResetProcessState();
                 if (status != 0) v.Add("exit", "seed " + std::to_string(o.seed) + " exited with " + std::to_string(status));
                 else checker.Finish(false);
                 std::fprintf(stderr, "\r%d of %d battles", ++done, total);
@@ -323,9 +319,7 @@ int main(int argc, char** argv) {
         const auto t0 = std::chrono::steady_clock::now();
         const int status = harness::RunHeadlessBattle(o);
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        Persistent::Reset();
-        engine::Ads::SetSdk(nullptr);
-        engine::Application::SetInternetReachabilityOverride(std::nullopt);
+        harness::ResetProcessState();
         if (status != 0) {
             v.Add("exit", std::string(label) + " exited with status " + std::to_string(status));
         } else {

@@ -7,8 +7,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/ads/AdSdk.h"
-#include "engine/device/Application.h"
 #include "game/avatar/sound/SlimeSounds.h"
 #include "game/profile/Persistent.h"
 #include "game/sound/Cues.h"
@@ -93,9 +91,7 @@ TEST(ClipFacts, AHeadlessBattleMakesNoSamples) {
     ASSERT_EQ(harness::RunHeadlessBattle(o), 0);
     EXPECT_TRUE(music);
     EXPECT_GE(mostVoices, 2u);
-    engine::Ads::SetSdk(nullptr);
-    engine::Application::SetInternetReachabilityOverride(std::nullopt);
-    Persistent::Reset();
+    harness::ResetProcessState();
     for (const Table& table : kTables)
         for (const std::string& name : table.names) {
             engine::AudioClipPtr clip = engine::AudioClips::Find(name);
